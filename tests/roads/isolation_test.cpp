@@ -1,0 +1,178 @@
+// No job may reach, end or hold up another, on either road.
+#include <future>
+#include <latch>
+
+#include "tests/support/monitor_test.h"
+
+namespace {
+
+class Isolation : public LoadedMonitorTest {
+protected:
+    void SetUp() override {
+        for (int index = 0; index < 8; ++index) spooler.AddPort(L"P" + std::to_wstring(index));
+        StartMonitor();
+        for (int index = 0; index < 8; ++index)
+            ports.push_back(spooler.OpenPort(L"P" + std::to_wstring(index)));
+        port = ports[0];
+    }
+
+    std::vector<HANDLE> ports;
+    const Patch shortPolls = REDIRECT(dll, Sleep, [](auto real, DWORD) { real(1); });
+};
+
+TEST_F(Isolation, JobsStartedAtOnceOnEightPortsEachReachTheirOwnClient) {
+    // Each job's number is its user's session and its client's address, and the seed of its document.
+    const auto documentOf = [](DWORD number) {
+        return MakeDocument(number % 8 == 1 ? 4 * kMiB + 1 : 150000, number);
+    };
+    DWORD number = 100;
+    for (const DWORD passThroughPorts : {0b00000000, 0b11111111, 0b01010101}) {
+        std::latch together(8);
+        std::vector<std::future<Result>> results;
+        for (int index = 0; index < 8; ++index, ++number) {
+            const std::wstring printer = L"#" + std::to_wstring(number) + L":1";
+            queue.SetPrinter(printer, {{L"PortType", RegValue::Number(passThroughPorts >> index & 1)}});
+            const DWORD id = queue.Submit({.printer = printer, .session = number});
+            results.push_back(std::async(std::launch::async, [&, index, id, document = documentOf(number)] {
+                together.arrive_and_wait();
+                return spooler.Print(ports[index], id, document, 9000);
+            }));
+        }
+        for (auto& result : results) EXPECT_THAT(result.get(), Succeeds());
+    }
+    EXPECT_THAT(classic.connections, SizeIs(12));
+    EXPECT_THAT(farrowlink.connections, SizeIs(12));
+    for (const auto& client : classic.connections)
+        EXPECT_TRUE(client.document == documentOf(std::stoul(client.address)));
+    for (const auto& client : farrowlink.connections)
+        EXPECT_TRUE(client.document == documentOf(client.session));
+}
+
+TEST_F(Isolation, AJobWhoseSessionWasDroppedCannotTouchTheNextOne) {
+    farrowlink.script = FaultAt(3, Fault::Fail);
+    ASSERT_THAT(Start({kPassThroughPrinter}), Succeeds());
+    ASSERT_THAT(spooler.Write(port, "lost"), FailsWith(63));
+
+    const DWORD next = queue.Submit({kPassThroughPrinter});
+    ASSERT_THAT(spooler.Start(ports[1], next), Succeeds());
+    EXPECT_FALSE(spooler.Write(port, "intruder"));
+    EXPECT_FALSE(spooler.table->pfnReadPort(port, nullptr, 0, nullptr));
+    EXPECT_FALSE(spooler.End(port));
+    EXPECT_TRUE(spooler.table->pfnClosePort(port));
+    EXPECT_THAT(spooler.Write(ports[1], "mine"), Succeeds());
+    EXPECT_THAT(spooler.End(ports[1]), Succeeds());
+    EXPECT_EQ(farrowlink.connections.back().document, "mine");
+}
+
+TEST_F(Isolation, ClosingAJobsOwnPortWaitsForItsRunningCall) {
+    ASSERT_THAT(Start({kPassThroughPrinter}), Succeeds());
+    std::future<BOOL> closing;
+    farrowlink.script = [&](Call call, int) {
+        if (call != Call::Read) return Fault::None;
+        EXPECT_TRUE(std::async(std::launch::async, spooler.table->pfnClosePort, ports[1]).get());
+        closing = std::async(std::launch::async, spooler.table->pfnClosePort, port);
+        EXPECT_EQ(closing.wait_for(200ms), std::future_status::timeout);
+        return Fault::None;
+    };
+    EXPECT_THAT(spooler.Write(port, "data"), Succeeds());
+    EXPECT_TRUE(closing.get());
+    EXPECT_EQ(farrowlink.OpenChannels(), 0u);
+    EXPECT_THAT(spooler.End(port), FailsWith(63));
+    EXPECT_EQ(State(), JobState::Deleted);
+}
+
+// The parameter is the printer, and with it the road.
+class EitherRoad : public Isolation, public WithParamInterface<const wchar_t*> {
+protected:
+    // Each client's document, behind "cut:" unless the client was told that it is complete.
+    std::vector<std::string> Received() const {
+        std::vector<std::string> documents;
+        for (const auto& client : classic.connections)
+            documents.push_back((client.complete ? "" : "cut:") + client.document);
+        for (const auto& client : farrowlink.connections) {
+            documents.push_back((client.finishes == std::vector{0} ? "" : "cut:") + client.document);
+        }
+        return documents;
+    }
+
+    const wchar_t* const printer = GetParam();
+};
+
+INSTANTIATE_TEST_SUITE_P(, EitherRoad, Values(kClassicPrinter, kPassThroughPrinter),
+                         [](const auto& road) { return road.index == 0 ? "Classic" : "PassThrough"; });
+
+TEST_P(EitherRoad, ARepeatedStartKeepsTheJobAndItsRoad) {
+    ASSERT_THAT(Start({printer}), Succeeds());
+    spooler.Write(port, "one ");
+    queue.SetPrinter(kClassicPrinter, kPassThroughData);
+    queue.SetPrinter(kPassThroughPrinter);
+    EXPECT_THAT(spooler.Start(port, job), Succeeds());
+    EXPECT_THAT(TakeTrace(), HasSubstr("already started"));
+    spooler.Write(port, "two");
+    EXPECT_THAT(spooler.End(port), Succeeds());
+    EXPECT_EQ(State(), JobState::Sent);
+    EXPECT_THAT(Received(), ElementsAre("one two"));
+}
+
+TEST_P(EitherRoad, AJobThatNeverEndedIsFailedByTheNextStartOnItsPort) {
+    for (const wchar_t* next : {kClassicPrinter, kPassThroughPrinter}) {
+        ASSERT_THAT(Start({printer}), Succeeds());
+        const DWORD abandoned = job;
+        spooler.Write(port, "old");
+        EXPECT_THAT(Print({next}, "new"), Succeeds());
+        EXPECT_EQ(queue.StateOf(abandoned), JobState::Deleted);
+        EXPECT_EQ(State(), JobState::Sent);
+    }
+    EXPECT_THAT(Received(), UnorderedElementsAre(StartsWith("cut:"), StartsWith("cut:"), "new", "new"));
+}
+
+TEST_P(EitherRoad, TheSameIdOnAnotherPrinterIsAnotherJob) {
+    ASSERT_THAT(Start({printer}), Succeeds());
+    wchar_t other[] = L"unknown";
+    EXPECT_FALSE(spooler.table->pfnStartDocPort(port, other, job, 1, nullptr));
+    EXPECT_EQ(State(), JobState::Deleted);
+}
+
+TEST_P(EitherRoad, AWaitingJobHoldsNoLockAndGoesOnWhenAnyThreadEndsTheRunningOne) {
+    const auto enumerate = [&] {
+        DWORD needed = 0;
+        spooler.table->pfnEnumPorts(spooler.monitor, nullptr, 1, nullptr, 0, &needed, &needed);
+    };
+    classic.script = farrowlink.script = [&](Call, int) {
+        std::async(std::launch::async, enumerate).get();
+        return Fault::None;
+    };
+    ASSERT_THAT(std::async(std::launch::async, [&] { return Start({printer}); }).get(), Succeeds());
+    auto waiting = std::async(std::launch::async,
+                              [&] { return spooler.Print(ports[1], queue.Submit({printer}), "second"); });
+    EXPECT_EQ(waiting.wait_for(300ms), std::future_status::timeout);
+    enumerate();
+    spooler.Write(port, "first");
+    EXPECT_THAT(spooler.End(port), Succeeds());
+    EXPECT_THAT(waiting.get(), Succeeds());
+    EXPECT_THAT(Received(), ElementsAre("first", "second"));
+}
+
+TEST_P(EitherRoad, AStartThatWaitsInVainIsBusyAndHarmsNobody) {
+    DWORD waited = 0;
+    const Patch poll = REDIRECT(dll, Sleep, [&](auto, DWORD milliseconds) { waited += milliseconds; });
+    const Patch wait =
+        REDIRECT(dll, SleepConditionVariableSRW, [&](auto, auto, auto, DWORD milliseconds, auto) {
+            waited += milliseconds;
+            return Fail(ERROR_TIMEOUT);
+        });
+    ASSERT_THAT(Start({printer}), Succeeds());
+    const DWORD second = queue.Submit({printer});
+    EXPECT_THAT(spooler.Start(ports[1], second), FailsWith(ERROR_BUSY));
+    EXPECT_NEAR(waited, 30 * 60'000, 5000);
+    EXPECT_FALSE(spooler.Write(ports[1], "intruder"));
+    spooler.End(ports[1]);
+    EXPECT_EQ(queue.StateOf(second), JobState::Queued);
+
+    spooler.Write(port, "first");
+    EXPECT_THAT(spooler.End(port), Succeeds());
+    EXPECT_THAT(spooler.Print(ports[1], second, "second"), Succeeds());
+    EXPECT_THAT(Received(), ElementsAre("first", "second"));
+}
+
+}  // namespace
