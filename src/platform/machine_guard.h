@@ -6,6 +6,10 @@
 // Runs on the faulting thread before the stack is unwound, and answers an EXCEPTION_ constant.
 using ExceptionFilter = LONG (*)(EXCEPTION_POINTERS*);
 
+inline LONG HandleQuietly(EXCEPTION_POINTERS* /*exception*/) {
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 bool CallGuarded(void (*body)(void*), void* context, ExceptionFilter filter);
 
 // Runs body, and returns false when a machine exception cut it short and filter chose to handle that.

@@ -2,6 +2,7 @@
 
 #include <dbghelp.h>
 
+#include "platform/machine_guard.h"
 #include "platform/modules.h"
 #include "platform/owners.h"
 #include "runtime/text.h"
@@ -41,10 +42,15 @@ void WriteDump(HANDLE file, EXCEPTION_POINTERS* exception) {
         return OutputDebugStringW(L"dumping not possible\r\n");
 
     MINIDUMP_EXCEPTION_INFORMATION information = {GetCurrentThreadId(), exception, TRUE};
-    const BOOL written =
-        write(GetCurrentProcess(), GetCurrentProcessId(), file,
-              full ? MiniDumpWithFullMemory : MiniDumpNormal, &information, nullptr, nullptr);
-    OutputDebugStringW(written == TRUE ? L"dumping completed\r\n" : L"dumping failed\r\n");
+    const MINIDUMP_TYPE type = full ? MiniDumpWithFullMemory : MiniDumpNormal;
+    BOOL written = FALSE;
+    const auto dump = [&] {
+        written =
+            write(GetCurrentProcess(), GetCurrentProcessId(), file, type, &information, nullptr, nullptr);
+    };
+    // A crash in here would otherwise come back to Dump, and wait for ever for its own lock.
+    const bool completed = RunGuarded(dump, HandleQuietly) && written == TRUE;
+    OutputDebugStringW(completed ? L"dumping completed\r\n" : L"dumping failed\r\n");
     ++g_dwDumpCounter;
 }
 

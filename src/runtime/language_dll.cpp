@@ -33,8 +33,9 @@ std::optional<Language> ReadLanguage(HKEY root, std::wstring_view subkey) {
         RegQueryValueExW(key.get(), L"Lang", nullptr, &type, reinterpret_cast<BYTE*>(language.data()), &size);
     if (error != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
 
-    // The text becomes part of a path that is loaded as code, so it must not lead out of the directory.
     const std::wstring_view text = TextIn(language);
+    if (text.empty()) return std::nullopt;  // it would name the monitor itself, which could then never unload
+    // The text becomes part of a path that is loaded as code, so it must not lead out of the directory.
     if (text.size() == language.size() || text.find_first_of(L"\\/:.") != text.npos) return std::nullopt;
     return language;
 }

@@ -40,6 +40,20 @@ TEST_F(CrashDump, EachCrashGivesANumberedMinidump) {
     }
 }
 
+TEST_F(CrashDump, ACrashWhileDumpingIsAFailedDump) {
+    static int type = 0;
+    const Patch crashing = REDIRECT(self, GetProcAddress, [](auto, auto...) {
+        return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(+[](HANDLE, DWORD, HANDLE, int dumpType) {
+            type = dumpType;
+            RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+        }));
+    });
+    g_dwDebugMode = KVDBG_DUMP | KVDBG_FULL_DUMP;
+    EXPECT_TRUE(Crash(folder).ends_with(L"dumping failed\r\n"));
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(g_dwDumpCounter, 2u);
+}
+
 TEST_F(CrashDump, WithoutADumpTheDebuggerIsToldWhy) {
     EXPECT_EQ(Crash(folder), L"Dump()\r\nDump() deactivated\r\n");
     g_dwDebugMode = KVDBG_DUMP | KVDBG_FULL_DUMP;

@@ -46,7 +46,8 @@ TEST_F(LanguageDll, UnusableValuesLetTheSearchGoOn) {
     registry.Set(L"HKLM\\SOFTWARE\\Korvelane", L"Lang", RegValue::Text(L"OK"));
     for (const RegValue& value :
          {RegValue::Text(L"DEU", REG_EXPAND_SZ), RegValue::Text(L"DEUDE"), RegValue::Unterminated(L"DEUDE"),
-          RegValue::Text(L"\\x"), RegValue::Text(L"/x"), RegValue::Text(L".x"), RegValue::Text(L":x")}) {
+          RegValue::Text(L"\\x"), RegValue::Text(L"/x"), RegValue::Text(L".x"), RegValue::Text(L":x"),
+          RegValue::Text(L"")}) {
         registry.Set(L"HKCU\\SOFTWARE\\Korvelane", L"Lang", value);
         EXPECT_EQ(Chosen(), "MonOK.dll") << value.bytes;
     }
