@@ -56,6 +56,7 @@ HANDLE FarrowlinkClient::Open(const char*, const wchar_t*, DWORD session, const 
 
 BOOL FarrowlinkClient::Read(HANDLE channel, DWORD timeout, char* buffer, DWORD size, DWORD* read) {
     const Fault fault = NextFault(Call::Read);
+    if (fault == Fault::Fail) *read = kConfirmations[1].size();  // a count, but no bytes
     if (fault != Fault::None) return fault == Fault::Silence || Fail(ERROR_BROKEN_PIPE);
     return Use(channel, [&](FarrowlinkConnection& connection) {
         Require(timeout == 10000 && size == 1600, "a read of another size or time-out");

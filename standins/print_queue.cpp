@@ -126,6 +126,7 @@ BOOL PrintQueue::Control(HANDLE printer, DWORD id, DWORD command) {
     const std::scoped_lock lock(mutex_);
     Entry* entry = FindJob(printer, id);
     if (!entry) return Fail(ERROR_INVALID_PARAMETER);
+    if (entry->state == JobState::Sent) ++misuses_;
     if (command == JOB_CONTROL_DELETE && refuseDeletion) return Fail(ERROR_ACCESS_DENIED);
     if (command == JOB_CONTROL_DELETE) entry->state = JobState::Deleted;
     if (command == JOB_CONTROL_SENT_TO_PRINTER) entry->state = JobState::Sent;

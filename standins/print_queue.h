@@ -37,7 +37,7 @@ public:
     JobState StateOf(DWORD id) const;
     size_t OpenPrinters() const;
 
-    // Calls with a printer handle that is not open, or for a job of another printer.
+    // Calls with a printer handle that is not open, for a job of another printer, or for one already sent.
     int Misuses() const;
 
     bool refuseDeletion = false;

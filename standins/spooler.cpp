@@ -8,8 +8,14 @@ namespace standin {
 
 namespace {
 
-// Wine's tokens all belong to one session, so impersonation is played by hand.
+// Wine's tokens all belong to one session, so that of an impersonating thread is played by hand.
 thread_local DWORD t_session = 0;
+
+bool IsImpersonation(HANDLE token) {
+    TOKEN_TYPE type = TokenPrimary;
+    DWORD size = 0;
+    return GetTokenInformation(token, TokenType, &type, sizeof type, &size) && type == TokenImpersonation;
+}
 
 HMODULE Load(const std::filesystem::path& path) {
     const HMODULE dll = LoadLibraryW(path.c_str());
@@ -32,7 +38,8 @@ Spooler::Spooler(const std::filesystem::path& path)
     sessionPatch_ =
         REDIRECT(dll, GetTokenInformation, [](auto real, HANDLE token, auto kind, void* out, auto... rest) {
             const BOOL read = real(token, kind, out, rest...);
-            if (read && kind == TokenSessionId) *static_cast<DWORD*>(out) = t_session;
+            if (read && kind == TokenSessionId)
+                *static_cast<DWORD*>(out) = IsImpersonation(token) ? t_session : 0;
             return read;
         });
 }
@@ -70,12 +77,15 @@ HANDLE Spooler::OpenPort(std::wstring name) const {
     return table->pfnOpenPort(monitor, name.data(), &port) ? port : nullptr;
 }
 
-Result Spooler::Start(HANDLE port, DWORD job) {
+Result Spooler::Start(HANDLE port, DWORD job, std::optional<DWORD> session) {
     Job details = queue.Describe(job);
-    t_session = details.session;
+    t_session = session.value_or(details.session);
     DOC_INFO_1W document = {details.document.data(), nullptr, details.datatype.data()};
-    return Call(table->pfnStartDocPort, port, details.printer.data(), job, 1,
-                reinterpret_cast<BYTE*>(&document));
+    ImpersonateSelf(SecurityImpersonation);
+    const Result result = Call(table->pfnStartDocPort, port, details.printer.data(), job, 1,
+                               reinterpret_cast<BYTE*>(&document));
+    RevertToSelf();
+    return result;
 }
 
 Result Spooler::Write(HANDLE port, std::string_view data, DWORD* written) const {

@@ -38,8 +38,8 @@ public:
     // Null when the monitor refuses.
     HANDLE OpenPort(std::wstring name) const;
 
-    // The calling thread counts as one of the job's session from here on.
-    Result Start(HANDLE port, DWORD job);
+    // Impersonates the job's user, or one in another session.
+    Result Start(HANDLE port, DWORD job, std::optional<DWORD> session = {});
     Result Write(HANDLE port, std::string_view data, DWORD* written = nullptr) const;
     Result End(HANDLE port) const;
 

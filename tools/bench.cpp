@@ -50,6 +50,10 @@ public:
         for (size_t offset = 0; offset < size; offset += kWriteSize)
             Require(spooler_.Write(port, At(offset, kWriteSize)).ok);
         Require(spooler_.End(port).ok);
+        if (printer == kClassicPrinter)
+            return Require(classic_.connections.back().packets == size / (2 * kMiB));
+        const std::string& last = farrowlink_.connections.back().lastDataHead;
+        Require(Field<size_t>(last, 10) + Field<WORD>(last, 20) == size);
     }
 
     void BareZlib(size_t size) {

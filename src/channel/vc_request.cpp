@@ -104,8 +104,11 @@ BOOL CVCRequest::SetOperationMode(const wchar_t* address, DWORD* status, const c
     const DWORD console = m_pfnWTSGetActiveConsoleSessionId();
     if (m_hKVPCOIPW32) {
         TRACE(kTag, L"Try PCOverIP");
-        *status = m_tblKVPCOIPW32.VirtualChannelOpen(&m_hChannel, m_qwOpenReserved, address,
-                                                     name ? name : kChannelName, 0);
+        // Should the probe crash after opening its channel, that is closed through the right bridge.
+        const VCProtocolTable previous = std::exchange(m_tblActive, m_tblKVPCOIPW32);
+        *status = m_tblActive.VirtualChannelOpen(&m_hChannel, m_qwOpenReserved, address,
+                                                 name ? name : kChannelName, 0);
+        m_tblActive = previous;
     }
     if (*status != 0) {
         return choose(m_tblKVPCOIPW32,

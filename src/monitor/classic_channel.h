@@ -4,8 +4,6 @@
 #include "monitor/job_guard.h"
 #include "monitor/road.h"
 
-inline constinit Road g_classicRoad;
-
 // In these two, failureFormat is the line that is traced with the last error, which is the failure's code.
 Failure SendToClient(const void* data, DWORD size, const wchar_t* tag, const wchar_t* failureFormat);
 

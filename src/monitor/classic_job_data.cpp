@@ -128,7 +128,6 @@ Failure FinishJob(PortEntry& port) {
     if (const Failure failure = SendLastPacket(port)) return failure;
     if (const Failure failure = AwaitPacketAnswer(kEndTag)) return failure;
     TRACE(kEndTag, L"compressed / uncompressed ratio: %u / %u", port.compressedTotal, port.uncompressedTotal);
-    ControlJob(port, JOB_CONTROL_SENT_TO_PRINTER);
     return std::nullopt;
 }
 
@@ -178,7 +177,8 @@ BOOL KVQZEndDocPort(PortEntry* port) {
     if (const Failure crash = LeaveClassicRoad(*port, kEndTag, EndDocPortExceptionFilter)) failure = crash;
     port->bufferedBytes = 0;
     FreePackets(*port);
-    if (failure) DeleteJob(*port);
+    // Only now, when no bridge call is left that could fail the job: the spooler takes no "sent" back.
+    ControlJob(*port, failure ? JOB_CONTROL_DELETE : JOB_CONTROL_SENT_TO_PRINTER);
     ReleaseJobPrinter(*port);
     port->flags &= ~(PORTFLAG_STARTED | PORTFLAG_ERROR | PORTFLAG_JOBDELETED);
 

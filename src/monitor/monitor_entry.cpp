@@ -1,9 +1,9 @@
 #include "monitor/monitor_entry.h"
 
 #include "channel/vc_request.h"
-#include "monitor/classic_channel.h"
 #include "monitor/exception_boundary.h"
 #include "monitor/port_list.h"
+#include "monitor/road.h"
 #include "monitor/spl_sem.h"
 #include "monitor/xcv_handles.h"
 #include "runtime/counted_heap.h"
@@ -118,10 +118,14 @@ void WINAPI KVQZShutdown(HANDLE hMonitor) {
 
     // Nothing that outlives the monitor may go on pointing at it or at its ports.
     DetachXcvHandles(g_pLocalMonitor);
-    for (PortEntry* port = g_pLocalMonitor->ports; port;) {
+    for (PortEntry* port = g_pLocalMonitor->ports; port; port = port->next) port->shutDown = true;
+    for (PortEntry* next = g_pLocalMonitor->ports; next;) {
+        PortEntry* port = std::exchange(next, next->next);
         TRACE(kShutdownTag, L"Port: %s", port->name);
         g_classicRoad.Release(*port);
-        FreeSplMem(std::exchange(port, port->next));
+        g_passThroughRoad.Release(*port);
+        // A start that was waiting now fails, and needs its port for that.
+        if (!port->starting) FreeSplMem(port);
     }
     delete std::exchange(g_pVCRequest, nullptr);
     FreeSplMemAndClear(&g_pLocalMonitor);

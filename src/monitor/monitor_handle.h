@@ -1,6 +1,7 @@
 // The records behind the spooler's monitor and port handles. Each is a zero-filled counted block.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/spooler_api.h"
@@ -60,6 +61,11 @@ struct PortEntry {
     DWORD compressedTotal;
     DWORD uncompressedTotal;
     uint8_t portType;  // the road of the running or the last job
+    DWORD jobSession;  // the remote-desktop session of the running job's user
+
+    // A start can wait long for its road, so Shutdown may find one inside the port.
+    std::atomic<bool> starting;
+    std::atomic<bool> shutDown;
 };
 
 // Null before InitializePrintMonitor2 and after Shutdown.

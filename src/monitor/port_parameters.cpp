@@ -55,10 +55,8 @@ void ReadPortType(HANDLE printer, uint8_t* portType) {
 }
 
 bool ScanGuarded(const wchar_t* printerName, const wchar_t* format, wchar_t* field1, wchar_t* field2) {
-    return FalseOnException([=] {
-        return RunGuarded([=] { ScanFormat(printerName, format, field1, field2); },
-                          [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
-    });
+    return FalseOnException(
+        [=] { return RunGuarded([=] { ScanFormat(printerName, format, field1, field2); }, HandleQuietly); });
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "monitor/port_list.h"
+#include "monitor/spl_sem.h"
+#include "monitor/xcv_handles.h"
 #include "runtime/trace_log.h"
 
 namespace {
@@ -37,6 +39,21 @@ void AppendKeyValue(Reply& reply, std::wstring_view key, std::wstring_view value
     AppendPiece(reply, L"\n");
 }
 
+DWORD AppendSettings(Reply& reply, const XcvHandle* handle, const wchar_t* portName) {
+    const auto splSem = HoldSplSem();
+    const MonitorHandle* monitor = MonitorOf(handle);
+    if (!monitor) return ERROR_INVALID_HANDLE;
+    const PortEntry* port = FindPort(monitor->ports, portName);
+    if (!port) return ERROR_INVALID_DATA;
+
+    const bool hasHost = port->host[0] != L'\0';
+    AppendKeyValue(reply, L"FormatVersion", L"2");
+    AppendKeyValue(reply, L"KVRXScheme", port->scheme);
+    AppendKeyValue(reply, L"FormatString", port->formatString);
+    AppendKeyValue(reply, L"Host", hasHost ? port->host : L"-1", hasHost ? L"1," : L"0,");
+    return ERROR_SUCCESS;
+}
+
 void TraceReply(const Reply& reply) {
     wchar_t text[1024] = {};
     std::memcpy(text, reply.output.data(), std::min(reply.written, sizeof text - sizeof(wchar_t)));
@@ -45,23 +62,13 @@ void TraceReply(const Reply& reply) {
 
 }  // namespace
 
-DWORD LocGetPort(const MonitorHandle* monitor, const wchar_t* portName, std::span<BYTE> output,
-                 DWORD& needed) {
+DWORD LocGetPort(const XcvHandle* handle, const wchar_t* portName, std::span<BYTE> output, DWORD& needed) {
     TRACE(kTag, L"%s", portName);
-    needed = 0;
-    const PortEntry* port = FindPort(monitor->ports, portName);
-    if (!port) {
-        TRACE(L"LocGetPort()", L"Port list empty");
-        return ERROR_INVALID_DATA;
-    }
-
     Reply reply = {.output = output};
-    const bool hasHost = port->host[0] != L'\0';
-    AppendKeyValue(reply, L"FormatVersion", L"2");
-    AppendKeyValue(reply, L"KVRXScheme", port->scheme);
-    AppendKeyValue(reply, L"FormatString", port->formatString);
-    AppendKeyValue(reply, L"Host", hasHost ? port->host : L"-1", hasHost ? L"1," : L"0,");
+    const DWORD error = AppendSettings(reply, handle, portName);
     needed = reply.counted;
+    if (error == ERROR_INVALID_DATA) TRACE(L"LocGetPort()", L"Port list empty");
+    if (error) return error;
 
     if (output.size() < reply.counted) {
         TRACE(kTag, L"Return: NULL");

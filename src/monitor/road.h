@@ -14,7 +14,7 @@ inline constexpr DWORD kRoadWaitLimitMs = 30 * 60 * 1000;
 // threads.
 class Road {
 public:
-    // False when another port still holds the road after waitMs.
+    // False when another port still holds the road after waitMs, or when the port is shut down.
     bool Claim(const PortEntry& port, DWORD waitMs);
 
     bool IsHeldBy(const PortEntry& port) const { return holder_ == &port; }
@@ -27,3 +27,6 @@ private:
     CONDITION_VARIABLE released_ = CONDITION_VARIABLE_INIT;
     std::atomic<const PortEntry*> holder_ = nullptr;
 };
+
+inline constinit Road g_classicRoad;
+inline constinit Road g_passThroughRoad;

@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "monitor/port_settings_text.h"
-#include "monitor/spl_sem.h"
 #include "monitor/spooler_ports.h"
-#include "monitor/xcv_handles.h"
 #include "runtime/counted_heap.h"
 #include "runtime/language_dll.h"
 #include "runtime/resource_ids.h"
@@ -72,10 +70,7 @@ DWORD DoGetPort(const Request& request) {
     if (!name) return ERROR_INVALID_PARAMETER;
     const SplPtr<wchar_t> copy(AllocSplStr(name));
     if (!copy) return ERROR_NOT_ENOUGH_MEMORY;
-
-    const auto splSem = HoldSplSem();
-    const MonitorHandle* monitor = MonitorOf(request.handle);
-    return monitor ? LocGetPort(monitor, copy.get(), request.output, request.needed) : ERROR_INVALID_HANDLE;
+    return LocGetPort(request.handle, copy.get(), request.output, request.needed);
 }
 
 }  // namespace XCV

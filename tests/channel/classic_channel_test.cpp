@@ -35,7 +35,7 @@ TEST_F(ClassicChannel, WithoutTheFittingBridgeOrASessionNoChannelOpens) {
     }
     EXPECT_THAT(TakeTrace(),
                 AllOf(HasSubstr("Default protocol: KVPRDP32"), HasSubstr("Failed to set operation mode.")));
-    const Patch noToken = REDIRECT(dll, OpenProcessToken, FAILING(FALSE, ERROR_ACCESS_DENIED));
+    const Patch noToken = REDIRECT(dll, GetTokenInformation, FAILING(FALSE, ERROR_ACCESS_DENIED));
     EXPECT_EQ(BridgeFor(1), "110");
     EXPECT_THAT(TakeTrace(), HasSubstr("could not determine session id"));
 }

@@ -150,6 +150,19 @@ TEST_F(MonitorEntry, TraceSettingsFallBack) {
     EXPECT_EQ(fileAfter(L"DebugMode", RegValue::Number(0)), L"");
 }
 
+TEST_F(MonitorEntry, TheTraceMutexIsGlobalAndOpenToEveryone) {
+    std::wstring mutex;
+    const Patch watch =
+        REDIRECT(dll, CreateMutexW, [&](auto real, SECURITY_ATTRIBUTES* security, BOOL own, LPCWSTR name) {
+            const auto* descriptor = static_cast<SECURITY_DESCRIPTOR*>(security->lpSecurityDescriptor);
+            EXPECT_TRUE((descriptor->Control & SE_DACL_PRESENT) && !descriptor->Dacl);
+            mutex = name;
+            return real(security, own, name);
+        });
+    StartMonitor();
+    EXPECT_EQ(mutex, L"Global\\KvdbgMutex");
+}
+
 using Unloading = ScratchTest;
 
 TEST_F(Unloading, ReportsWhatIsOutstandingAndFreesTheBridges) {

@@ -1,4 +1,8 @@
 // The spooler runs for months: neither a shortage of memory nor failing jobs may leave anything behind.
+#include <windows.h>
+
+#include <winternl.h>
+
 #include <random>
 #include <thread>
 
@@ -36,13 +40,17 @@ private:
     std::vector<Patch> patches_;
 };
 
-// Handles are multiples of four, and the lowest free one is given out first.
-int CountHandles() {
-    int count = 0;
-    DWORD flags = 0;
-    for (ULONG_PTR handle = 4; handle < 8192; handle += 4)
-        count += GetHandleInformation(reinterpret_cast<HANDLE>(handle), &flags);
-    return count;
+// The open handles by type. Handles are multiples of four, and the lowest free one is given out first.
+std::map<std::wstring, int> CountHandles() {
+    std::map<std::wstring, int> counts;
+    for (ULONG_PTR handle = 4; handle < 8192; handle += 4) {
+        UNICODE_STRING type[64] = {};  // the name, then the rest of the record and the name's text
+        if (NtQueryObject(reinterpret_cast<HANDLE>(handle), ObjectTypeInformation, type, sizeof type,
+                          nullptr) == 0) {
+            ++counts[{type->Buffer, type->Length / sizeof(wchar_t)}];
+        }
+    }
+    return counts;
 }
 
 class Endurance : public LoadedMonitorTest {
@@ -56,7 +64,9 @@ protected:
         for (const wchar_t* printer : {kClassicPrinter, kPassThroughPrinter}) Print({printer});
     }
 
-    // Prints a job, which must end either sent and whole, or deleted and not passed off as whole.
+    // Prints a job, which must either arrive whole or fail without being marked as sent. It may arrive by
+    // either
+    // road: a job whose printer data cannot be read takes the classic one.
     bool PrintWholeOrNotAtAll(const wchar_t* printer, const std::string& document) {
         classic.connections.clear();
         farrowlink.connections.clear();
@@ -77,7 +87,7 @@ protected:
 };
 
 TEST_F(Endurance, FailingEachAllocationInTurnGivesAWholeDocumentOrACleanFailure) {
-    const int handles = CountHandles();
+    const auto handles = CountHandles();
     AllocationWatch watch(dll);
     const std::tuple<const wchar_t*, size_t, bool> cases[] = {{kPassThroughPrinter, 70000, true},
                                                               {kPassThroughPrinter, 70000, false},
@@ -101,7 +111,7 @@ TEST_F(Endurance, FailingEachAllocationInTurnGivesAWholeDocumentOrACleanFailure)
 }
 
 TEST_F(Endurance, ThousandsOfMixedJobsLeaveEverythingWhereItBegan) {
-    const int handles = CountHandles();
+    const auto handles = CountHandles();
     const AllocationWatch watch(dll);
     std::mt19937 random(1);
     int failures = 0;

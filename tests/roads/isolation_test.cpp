@@ -10,14 +10,20 @@ class Isolation : public LoadedMonitorTest {
 protected:
     void SetUp() override {
         for (int index = 0; index < 8; ++index) spooler.AddPort(L"P" + std::to_wstring(index));
+        Restart();
+    }
+
+    void Restart() {
         StartMonitor();
+        ports.clear();
         for (int index = 0; index < 8; ++index)
             ports.push_back(spooler.OpenPort(L"P" + std::to_wstring(index)));
         port = ports[0];
     }
 
     std::vector<HANDLE> ports;
-    const Patch shortPolls = REDIRECT(dll, Sleep, [](auto real, DWORD) { real(1); });
+    // This shortens the wait for the pass-through road too, to three minutes.
+    const Patch shortPolls = REDIRECT(dll, Sleep, [](auto real, DWORD) { real(50); });
 };
 
 TEST_F(Isolation, JobsStartedAtOnceOnEightPortsEachReachTheirOwnClient) {
@@ -25,6 +31,8 @@ TEST_F(Isolation, JobsStartedAtOnceOnEightPortsEachReachTheirOwnClient) {
     const auto documentOf = [](DWORD number) {
         return MakeDocument(number % 8 == 1 ? 4 * kMiB + 1 : 150000, number);
     };
+    spooler.EnableTrace(traceFile, 0);  // its mutex would make the threads take turns
+    Restart();
     DWORD number = 100;
     for (const DWORD passThroughPorts : {0b00000000, 0b11111111, 0b01010101}) {
         std::latch together(8);
@@ -133,6 +141,43 @@ TEST_P(EitherRoad, TheSameIdOnAnotherPrinterIsAnotherJob) {
     EXPECT_EQ(State(), JobState::Deleted);
 }
 
+TEST_P(EitherRoad, AnIdThatHasPassedToAnotherUserIsAnotherJob) {
+    ASSERT_THAT(Start({.printer = printer, .session = 5}), Succeeds());
+    spooler.Write(port, "alice");
+    ASSERT_THAT(spooler.Start(port, job, 9), Succeeds());
+    EXPECT_EQ(State(), JobState::Queued);
+    spooler.Write(port, "bob");
+    EXPECT_THAT(spooler.End(port), Succeeds());
+    EXPECT_THAT(Received(), ElementsAre(StartsWith("cut:"), "bob"));
+}
+
+TEST_P(EitherRoad, ShutdownFailsAWaitingStartAndFreesTheRoad) {
+    leavesAJobBehind = true;
+    std::promise<void> waits;
+    std::once_flag once;
+    const auto announce = [&](auto real, auto... arguments) {
+        std::call_once(once, [&] { waits.set_value(); });
+        return real(arguments...);
+    };
+    const Patch poll = REDIRECT(dll, Sleep, announce);
+    const Patch wait = REDIRECT(dll, SleepConditionVariableSRW, announce);
+    ASSERT_THAT(Start({printer}), Succeeds());
+    const DWORD second = queue.Submit({printer});
+    auto waiting =
+        std::async(std::launch::async, [&, other = ports[1]] { return spooler.Start(other, second); });
+    waits.get_future().wait();
+    spooler.table->pfnShutdown(spooler.monitor);
+    EXPECT_THAT(waiting.get(), FailsWith(ERROR_BUSY));
+    EXPECT_EQ(queue.StateOf(second), JobState::Queued);
+
+    Restart();
+    for (const HANDLE next : {ports[0], ports[2]})
+        EXPECT_THAT(spooler.Print(next, queue.Submit({printer}), "new"), Succeeds());
+    EXPECT_THAT(Received(), ElementsAre("cut:", "new", "new"));
+    EXPECT_EQ(classic.connections.empty(), printer == kPassThroughPrinter);
+    EXPECT_EQ(farrowlink.OpenChannels(), 0u);
+}
+
 TEST_P(EitherRoad, AWaitingJobHoldsNoLockAndGoesOnWhenAnyThreadEndsTheRunningOne) {
     const auto enumerate = [&] {
         DWORD needed = 0;
@@ -165,6 +210,8 @@ TEST_P(EitherRoad, AStartThatWaitsInVainIsBusyAndHarmsNobody) {
     const DWORD second = queue.Submit({printer});
     EXPECT_THAT(spooler.Start(ports[1], second), FailsWith(ERROR_BUSY));
     EXPECT_NEAR(waited, 30 * 60'000, 5000);
+    EXPECT_EQ(Count(TakeTrace(), "Another job is running at the moment, delaying...'\n"),
+              printer == kPassThroughPrinter);
     EXPECT_FALSE(spooler.Write(ports[1], "intruder"));
     spooler.End(ports[1]);
     EXPECT_EQ(queue.StateOf(second), JobState::Queued);

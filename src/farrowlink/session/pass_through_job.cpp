@@ -13,11 +13,10 @@ constexpr wchar_t kStartTag[] = L"KVQZStartDocPort2";
 constexpr wchar_t kWriteTag[] = L"KVQZWritePort2";
 constexpr wchar_t kEndTag[] = L"KVQZEndDocPort2";
 
-// Says whose the session is.
-constinit Road g_passThroughRoad;
-
-// Held for every use of the session. Only the owning port takes it: its ClosePort can come on another thread
-// while its job is inside the bridge.
+// The session belongs to the port that holds g_passThroughRoad.
+//
+// The lock is held for every use of the session. Only the owning port takes it: its ClosePort can come on
+// another thread while its job is inside the bridge.
 SRWLOCK g_sessionLock = SRWLOCK_INIT;
 FarrowlinkSession* g_pFarrowlinkSession = nullptr;
 
@@ -40,17 +39,21 @@ auto NoSession(const wchar_t* tag) {
 bool WaitForRoad(const PortEntry& port) {
     if (g_passThroughRoad.Claim(port, 0)) return true;
     TRACE(kStartTag, L"Another job is running at the moment, delaying...'\n");
-    for (DWORD waited = 0; waited < kRoadWaitLimitMs; waited += SESSION_POLL_INTERVAL) {
+    for (DWORD waited = 0; waited < kRoadWaitLimitMs && !port.shutDown; waited += SESSION_POLL_INTERVAL) {
         Sleep(SESSION_POLL_INTERVAL);
         if (g_passThroughRoad.Claim(port, 0)) return true;
     }
     return false;
 }
 
-// The one way out of a job: it releases the channel, the session, the printer and the road.
-void DropSession(PortEntry& port) {
+void DestroySession() {
     if (g_pFarrowlinkSession) g_pFarrowlinkSession->Close();
     delete std::exchange(g_pFarrowlinkSession, nullptr);
+}
+
+// The one way out of a job: it releases the channel, the session, the printer and the road.
+void DropSession(PortEntry& port) {
+    DestroySession();
     ReleaseJobPrinter(port);
     g_passThroughRoad.Release(port);
 }
@@ -81,6 +84,7 @@ BOOL StartPassThroughJob(PortEntry& port, UniquePrinter printer, const wchar_t* 
     }
 
     const auto lock = HoldLock(g_sessionLock);
+    DestroySession();  // Shutdown leaves the session of a running job behind
     port.jobId = jobId;
     port.hPrinter = printer.release();
     port.printerName = AllocSplStr(printerName);

@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "channel/session_id.h"
 #include "farrowlink/session/pass_through_job.h"
 #include "monitor/classic_job.h"
 #include "monitor/port_parameters.h"
@@ -25,12 +26,21 @@ bool HasJob(const PortEntry& port) {
     return (port.flags & PORTFLAG_STARTED) || HasPassThroughJob(port);
 }
 
-// A job that never got its EndDocPort must not share its stream with the next document. A job's id need be
-// unique only within its printer.
-void EndAnyOtherJob(PortEntry& port, const wchar_t* printerName, DWORD jobId) {
-    if (!HasJob(port)) return;
-    if (jobId == port.jobId && (!printerName || _wcsicmp(printerName, port.printerName) == 0)) return;
+DWORD CallersSession() {
     const auto lastError = KeepLastError();
+    DWORD session = 0;
+    return GetSessionIdFromToken(&session) ? session : MAXDWORD;
+}
+
+// A job that never got its EndDocPort must not share its stream with the next document. A job's id is unique
+// only within its printer, and only while the job is in the queue.
+void EndAnyOtherJob(PortEntry& port, const wchar_t* printerName, DWORD jobId, DWORD session) {
+    if (!HasJob(port)) return;
+    const bool sameId = jobId == port.jobId && (!printerName || _wcsicmp(printerName, port.printerName) == 0);
+    if (sameId && session == port.jobSession) return;
+
+    const auto lastError = KeepLastError();
+    if (sameId) ReleaseJobPrinter(port);  // the id names the new job now, which must not be deleted
     if (IsPassThrough(port)) return AbortPassThroughJob(port);
     AbortClassicJob(port);
 }
@@ -57,9 +67,12 @@ BOOL KVQZReadPort(HANDLE hPort, const BYTE* buffer, DWORD size, DWORD* read) {
 
 BOOL WINAPI KVQZStartDocPort2(HANDLE hPort, wchar_t* pPrinterName, DWORD JobId, DWORD Level, BYTE* pDocInfo) {
     PortEntry& port = PortOf(hPort);
+    port.starting = true;
+    const ScopeExit leave([&] { port.starting = false; });
     TraceJobStart(kStartTag, &port, pPrinterName, JobId, Level, pDocInfo);
     TraceModule();
-    EndAnyOtherJob(port, pPrinterName, JobId);
+    const DWORD session = CallersSession();
+    EndAnyOtherJob(port, pPrinterName, JobId, session);
     if (!pPrinterName) return FALSE;
 
     // A repeated start of the running job keeps the job's road and its printer.
@@ -68,6 +81,7 @@ BOOL WINAPI KVQZStartDocPort2(HANDLE hPort, wchar_t* pPrinterName, DWORD JobId, 
         printer = OpenJobPrinter(pPrinterName);
         if (!printer) return FALSE;
         port.portType = ReadPortType(port, printer.get(), pPrinterName);
+        port.jobSession = session;
     }
 
     if (!IsPassThrough(port)) {

@@ -21,7 +21,8 @@ bool FarrowlinkSession::OpenChannel(DWORD sessionId, const char* name) {
 // Only ever follows a Send that succeeded, so the channel is open.
 DWORD FarrowlinkSession::Receive(std::vector<BYTE>& buffer) {
     constexpr wchar_t kTag[] = L"Receive";
-    buffer.resize(BRIDGE_READ_SIZE);
+    // A failed read can leave a count but no bytes, and must not pass the last reply off as the next.
+    buffer.assign(BRIDGE_READ_SIZE, 0);
     if (!CanUseBridge(kTag)) return 0;
     DWORD read = 0;
     if (!bridge.Read(channelHandle, BRIDGE_READ_TIMEOUT, buffer.data(), BRIDGE_READ_SIZE, &read)) {

@@ -126,6 +126,13 @@ TEST_F(PassThrough, AFailedJobStaysFailedWhenItsDeletionIsRefused) {
     EXPECT_THAT(Client().finishes, ElementsAre(1));
 }
 
+TEST_F(PassThrough, AFailedReadIsNotTakenForTheLastConfirmation) {
+    ASSERT_THAT(Start({kPassThroughPrinter}), Succeeds());
+    EXPECT_THAT(spooler.Write(port, "one"), Succeeds());
+    farrowlink.script = FaultAt(farrowlink.calls + 1, Fault::Fail);
+    EXPECT_THAT(spooler.Write(port, "two"), FailsWith(63));
+}
+
 TEST_F(PassThrough, AChannelThatBreaksAtAnyCallNeverLeavesTheJobSent) {
     const std::string document(70000, 'x');
     ASSERT_THAT(Print({kPassThroughPrinter}, document, kMiB), Succeeds());
@@ -141,6 +148,7 @@ TEST_F(PassThrough, AChannelThatBreaksAtAnyCallNeverLeavesTheJobSent) {
         }
     }
     farrowlink.script = FaultOnEvery(Call::Write, Fault::Fail);
+    queue.refuseDeletion = true;
     const int callsBefore = farrowlink.calls;
     EXPECT_THAT(Start({kPassThroughPrinter}), FailsWith(63));
     EXPECT_EQ(farrowlink.calls - callsBefore, 3) << "nothing is read after a failed write";

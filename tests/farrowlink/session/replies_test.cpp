@@ -74,7 +74,8 @@ TEST_F(Replies, ChunksThatDoNotAddUpAreNeverParsed) {
     EXPECT_THAT(Told(3, {Chunk(confirmation, 1, 3), Chunk("", 2)}, false),
                 HasSubstr("something is wrong: iReceived (4) > pPDU->length (3)\n"));
     for (const std::string& read : {Chunk("").substr(0, 7), Chunk(confirmation + std::string(1590, '\0'))}) {
-        EXPECT_THAT(Told(3, {read, Chunk(confirmation)}, false), Not(HasSubstr("PDU.length = 1594")));
+        // Only the confirmations of the start and of the data are seen.
+        EXPECT_EQ(Count(Told(3, {read, Chunk(confirmation)}, false), "bytes received"), 2u);
     }
 }
 
