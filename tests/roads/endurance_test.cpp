@@ -4,7 +4,6 @@
 #include <winternl.h>
 
 #include <random>
-#include <thread>
 
 #include "tests/support/monitor_test.h"
 
@@ -51,6 +50,18 @@ std::map<std::wstring, int> CountHandles() {
         }
     }
     return counts;
+}
+
+// A thread that the DLL has never seen. Not a std::thread, whose library keeps an event of its own once its
+// locks have been contended.
+void OnANewThread(std::function<void()> work) {
+    const auto run = [](void* function) -> DWORD {
+        (*static_cast<std::function<void()>*>(function))();
+        return 0;
+    };
+    const HANDLE thread = CreateThread(nullptr, 0, run, &work, 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
 }
 
 class Endurance : public LoadedMonitorTest {
@@ -101,8 +112,7 @@ TEST_F(Endurance, FailingEachAllocationInTurnGivesAWholeDocumentOrACleanFailure)
             SCOPED_TRACE(Message() << size << " bytes, allocation " << watch.failAt
                                    << (staysShort ? " and on" : ""));
             watch.count = 0;
-            // On a thread that the DLL has never seen.
-            std::thread([&] { failures += !PrintWholeOrNotAtAll(printer, document); }).join();
+            OnANewThread([&] { failures += !PrintWholeOrNotAtAll(printer, document); });
             ASSERT_EQ(watch.outstanding, 0);
         }
         EXPECT_GT(failures, 10);
