@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "find_export.h"
+
 namespace standin {
 
 // The far end of a virtual channel.
@@ -20,8 +22,7 @@ protected:
 
 // The program exports a Peer pointer for each road.
 inline Peer* const* FindPeer(const char* exportName) {
-    return reinterpret_cast<Peer**>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), exportName)));
+    return FindExport<Peer**>(GetModuleHandleW(nullptr), exportName);
 }
 
 inline BOOL Fail(DWORD error) {

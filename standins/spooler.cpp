@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "standins/files.h"
+#include "standins/find_export.h"
 
 namespace standin {
 
@@ -55,8 +56,7 @@ void Spooler::EnableTrace(const std::filesystem::path& file, DWORD mask) {
 }
 
 Result Spooler::Initialize() {
-    const auto entry = reinterpret_cast<decltype(&InitializePrintMonitor2)>(
-        reinterpret_cast<void*>(GetProcAddress(dll, "InitializePrintMonitor2")));
+    const auto entry = FindExport<decltype(&InitializePrintMonitor2)>(dll, "InitializePrintMonitor2");
     return Call([&] {
         const MONITOR2* answer = entry(&registry.init, &monitor);
         if (answer) table = answer;

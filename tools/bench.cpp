@@ -13,6 +13,7 @@
 #include "standins/classic_client.h"
 #include "standins/farrowlink_client.h"
 #include "standins/files.h"
+#include "standins/find_export.h"
 #include "standins/spooler.h"
 
 using namespace standin;
@@ -28,11 +29,6 @@ constexpr wchar_t kPassThroughPrinter[] = L"PDF";
 
 void Require(bool condition) {
     if (!condition) throw std::runtime_error("a job failed");
-}
-
-template <class Function>
-Function Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
 class Bench {
@@ -69,10 +65,10 @@ public:
     void BareRequests(size_t size) {
         const HMODULE bridge = LoadLibraryW(L"zel_rdpvcbridge.dll");
         const auto write =
-            Export<BOOL (*)(HANDLE, const void*, DWORD, DWORD*)>(bridge, "ZEL_VirtualChannelWrite");
+            FindExport<BOOL (*)(HANDLE, const void*, DWORD, DWORD*)>(bridge, "ZEL_VirtualChannelWrite");
         const auto read =
-            Export<BOOL (*)(HANDLE, DWORD, void*, DWORD, DWORD*)>(bridge, "ZEL_VirtualChannelRead");
-        const HANDLE channel = Export<HANDLE (*)(HANDLE, DWORD, const char*)>(
+            FindExport<BOOL (*)(HANDLE, DWORD, void*, DWORD, DWORD*)>(bridge, "ZEL_VirtualChannelRead");
+        const HANDLE channel = FindExport<HANDLE (*)(HANDLE, DWORD, const char*)>(
             bridge, "ZEL_VirtualChannelOpen")(nullptr, 2, "PELMIRV");
 
         // The header, the job's id, the position at 10, and the byte array with its length at 20.
@@ -89,7 +85,7 @@ public:
                     read(channel, 10000, reply, sizeof reply, &count));
             position += length;
         }
-        Export<BOOL (*)(HANDLE)>(bridge, "ZEL_VirtualChannelClose")(channel);
+        FindExport<BOOL (*)(HANDLE)>(bridge, "ZEL_VirtualChannelClose")(channel);
         FreeLibrary(bridge);
     }
 

@@ -29,8 +29,7 @@ protected:
     // The entry's result, which must also be its last error and its output.
     DWORD Run(const wchar_t* commandLine) {
         using Entry = DWORD(CALLBACK*)(HWND, HINSTANCE, const wchar_t*, int);
-        const auto entry =
-            reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(dll, "InstHelperW")));
+        const auto entry = FindExport<Entry>(dll, "InstHelperW");
         g_spoolerCall = box = L"";
         DWORD code = 0;
         const std::string output = CaptureOutput([&] {
