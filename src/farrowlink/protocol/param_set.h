@@ -28,6 +28,7 @@ public:
     uint32_t GetSize() const override;
     std::unique_ptr<CParameter> Clone() const override;
     void Serialize(std::ostream& out) const override;
+    void Deserialize(std::istream& in) override;
     void Dump(std::iostream* out) const override;
 
     virtual bool IsValid() const { return true; }

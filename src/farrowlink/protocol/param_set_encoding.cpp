@@ -90,8 +90,12 @@ std::unique_ptr<CParameter> CParameter::ReadParameter(WireReader& reader) {
     return parameter;
 }
 
-void CParamSet::ReadBody(WireReader& reader) {
+void CParamSet::Deserialize(std::istream& in) {
     Clear();
+    CParameter::Deserialize(in);
+}
+
+void CParamSet::ReadBody(WireReader& reader) {
     reader.EnterSet();
     ReadChildren(reader, reader.ReadLength(), "Invalid parameter set size found.");
     reader.LeaveSet();

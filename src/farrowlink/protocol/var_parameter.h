@@ -53,6 +53,8 @@ public:
         }
     }
 
+    std::vector<Element> data;  // changed through SetData, which keeps its NULs and its limit
+
 private:
     uint16_t Length() const { return data.empty() ? 0 : data.size() - nulCount; }
 
@@ -61,8 +63,6 @@ private:
         data.assign(length == 0 ? 0 : length + nulCount, Element());
         reader.ReadBytes(data.data(), length);
     }
-
-    std::vector<Element> data;
 };
 
 using CStringParameter = CVarParameter<char, const char*, 1, ParamType::String>;

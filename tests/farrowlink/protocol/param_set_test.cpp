@@ -99,6 +99,15 @@ TEST(ParamSet, ReadersRefuseSizesThatDoNotAddUp) {
                   "This type doesn't support default serialization.");
 }
 
+TEST(ParamSet, AReadEmptiesTheSetEvenWhenTheStreamHasFailed) {
+    std::istringstream in(Hex("02 08 05"));
+    in.setstate(std::ios::failbit);
+    CParamSet set;
+    set.AddInt8(1, 9);
+    EXPECT_THROW(set.Deserialize(in), std::ios_base::failure);
+    EXPECT_EQ(Encode(set), Hex("06 00"));
+}
+
 TEST(ParamSet, NestingIsBoundedByDepthAndNotByCount) {
     CMsgParamSet set;
     const std::string twoDeepOnes =

@@ -49,6 +49,13 @@ TEST(Parameter, AShortLengthInTheLongFormIsReadAndRewrittenShort) {
     EXPECT_EQ(Encode(text), Hex("1C 00"));
 }
 
+TEST(Parameter, APayloadThatWasReadIsWholeInItsData) {
+    EXPECT_THAT(dynamic_cast<CStringParameter&>(*Read(Hex("1C 03 61 00 63"))).data,
+                testing::ElementsAre('a', 0, 'c', 0));
+    EXPECT_THAT(dynamic_cast<CByteArrayParameter&>(*Read(Hex("1D 02 00 AB"))).data,
+                testing::ElementsAre(0, 0xAB));
+}
+
 TEST(Parameter, TagsEndAt31AndTypesAt6) {
     EXPECT_THROWS(CInt8Parameter(32, 0), std::invalid_argument, "Specified tag value exceeds maximum.");
     EXPECT_THROWS(Read(Hex("0F 00")), std::logic_error, "Invalid parameter type found.");
