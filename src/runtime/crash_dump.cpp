@@ -48,10 +48,25 @@ void WriteDump(HANDLE file, EXCEPTION_POINTERS* exception) {
         written =
             write(GetCurrentProcess(), GetCurrentProcessId(), file, type, &information, nullptr, nullptr);
     };
-    // A crash in here would otherwise come back to Dump, and wait for ever for its own lock.
+    // The likeliest step to crash has a guard of its own, so that the file and the library are released.
     const bool completed = RunGuarded(dump, HandleQuietly) && written == TRUE;
     OutputDebugStringW(completed ? L"dumping completed\r\n" : L"dumping failed\r\n");
     ++g_dwDumpCounter;
+}
+
+void DumpInto(const wchar_t* directory, EXCEPTION_POINTERS* exception) {
+    OutputDebugStringW(directory);
+    if (GetFileAttributesW(directory) == INVALID_FILE_ATTRIBUTES) {
+        OutputDebugStringW(L"Invalid path\r\n");
+        return OutputDebugStringW(directory);
+    }
+    if (const UniqueHandle file = CreateDumpFile(directory)) WriteDump(file.get(), exception);
+}
+
+// False after a crash, which unguarded would come back to Dump and wait for ever for its own lock.
+bool DumpUnderLock(const wchar_t* directory, EXCEPTION_POINTERS* exception) {
+    const auto lock = HoldLock(g_dumpLock);
+    return RunGuarded([=] { DumpInto(directory, exception); }, HandleQuietly);
 }
 
 }  // namespace
@@ -61,13 +76,5 @@ void Dump(EXCEPTION_POINTERS* exception, const wchar_t* directory) {
     OutputDebugStringW(L"Dump()\r\n");
     if (!(g_dwDebugMode & KVDBG_DUMP)) return OutputDebugStringW(L"Dump() deactivated\r\n");
     if (!exception) return OutputDebugStringW(L"Exception pointer invalid\r\n");
-
-    OutputDebugStringW(directory);
-    if (GetFileAttributesW(directory) == INVALID_FILE_ATTRIBUTES) {
-        OutputDebugStringW(L"Invalid path\r\n");
-        return OutputDebugStringW(directory);
-    }
-
-    const auto lock = HoldLock(g_dumpLock);
-    if (const UniqueHandle file = CreateDumpFile(directory)) WriteDump(file.get(), exception);
+    if (!DumpUnderLock(directory, exception)) OutputDebugStringW(L"dumping failed\r\n");
 }

@@ -54,6 +54,20 @@ TEST_F(CrashDump, ACrashWhileDumpingIsAFailedDump) {
     EXPECT_EQ(g_dwDumpCounter, 2u);
 }
 
+TEST_F(CrashDump, ACrashAtAnyOtherStepLeavesTheNextDumpPossible) {
+    g_dwDebugMode = KVDBG_DUMP;
+    const auto crash = [](auto real, auto... arguments) {
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+        return real(arguments...);
+    };
+    const auto expectFailure = [&](Patch) { EXPECT_TRUE(Crash(folder).ends_with(L"dumping failed\r\n")); };
+    expectFailure(REDIRECT(self, GlobalAlloc, crash));
+    expectFailure(REDIRECT(self, CreateFileW, crash));
+    expectFailure(REDIRECT(self, GetFileAttributesW, crash));
+    expectFailure(REDIRECT(self, FreeLibrary, crash));
+    EXPECT_TRUE(Crash(folder).ends_with(L"dumping completed\r\n"));
+}
+
 TEST_F(CrashDump, WithoutADumpTheDebuggerIsToldWhy) {
     EXPECT_EQ(Crash(folder), L"Dump()\r\nDump() deactivated\r\n");
     g_dwDebugMode = KVDBG_DUMP | KVDBG_FULL_DUMP;
