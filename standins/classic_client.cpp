@@ -27,7 +27,8 @@ BOOL ClassicClient::Read(HANDLE channel, DWORD timeout, char* buffer, DWORD size
         *read = *buffer = 1;  // what a failed read leaves behind looks like an acceptance
         return Fail(ERROR_BROKEN_PIPE);
     }
-    const BOOL succeeded = Use(channel, [&](ClassicConnection& connection) {
+    // A time-out is no error, and leaves the last error as it was.
+    return Use(channel, [&](ClassicConnection& connection) {
         Require(timeout == 90 && size == 1, "a read of another size or time-out");
         *read = fault == Fault::None ? connection.outbox.copy(buffer, 1) : 0;
         if (*read == 0) return;
@@ -36,8 +37,6 @@ BOOL ClassicClient::Read(HANDLE channel, DWORD timeout, char* buffer, DWORD size
         wsprintfA(text, " %02X", static_cast<BYTE>(*buffer));
         connection.transcript += text;
     });
-    SetLastError(ERROR_SUCCESS);
-    return succeeded;
 }
 
 void ClassicClient::Answer(ClassicConnection& connection, const std::string& step) {

@@ -26,6 +26,7 @@ Failure SendToClient(const void* data, DWORD size, const wchar_t* tag, const wch
 
 Failure AwaitAnswer(BYTE waitByte, BYTE& answer, const wchar_t* tag, const wchar_t* failureFormat) {
     do {
+        SetLastError(ERROR_SUCCESS);  // a time-out sets none, and must not report that of an earlier step
         if (g_pVCRequest->VCChannelReceive(&answer) == 0) return TraceLastError(tag, failureFormat);
     } while (answer == waitByte);
     return std::nullopt;

@@ -18,15 +18,18 @@ std::wstring_view Shorten(const wchar_t* name, size_t units) {
     return text.substr(0, IS_HIGH_SURROGATE(text[units - 1]) ? units - 1 : units);
 }
 
+// Without a NUL. WideCharToMultiByte takes a length of 0 for an error.
+size_t ConvertedSize(std::wstring_view text, UINT codePage) {
+    if (text.empty()) return 0;
+    return WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                               nullptr);
+}
+
 size_t JobInfoSize(const NameList& names, size_t unitsPerName) {
     size_t size = sizeof(JOBINFO);
     for (const wchar_t* name : names) {
         const std::wstring_view text = Shorten(name, unitsPerName);
-        for (const UINT codePage : {GetACP(), UINT{CP_UTF8}}) {
-            size += WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                        nullptr, nullptr) +
-                    1;
-        }
+        for (const UINT codePage : {GetACP(), UINT{CP_UTF8}}) size += ConvertedSize(text, codePage) + 1;
     }
     return size;
 }

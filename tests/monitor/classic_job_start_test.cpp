@@ -107,6 +107,13 @@ TEST_F(ClassicStart, RefusalsAndSilenceDeleteTheJob) {
     }
 }
 
+TEST_F(ClassicStart, SilenceIsNotBlamedOnAnEarlierStep) {
+    classic.answers = {{"cmd13", ""}};
+    EXPECT_THAT(Start({.printer = kClassicPrinter, .document = L""}), FailsWith(63));
+    const Patch noRecord = REDIRECT(dll, GetJobW, FAILING(FALSE, ERROR_ACCESS_DENIED));
+    EXPECT_THAT(Start({kClassicPrinter}), FailsWith(63));
+}
+
 TEST_F(ClassicStart, AnEarlyFailureTouchesNoJobButItsOwn) {
     ASSERT_THAT(Print({kClassicPrinter}), Succeeds());
     const DWORD earlier = job;
