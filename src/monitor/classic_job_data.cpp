@@ -131,6 +131,12 @@ Failure FinishJob(PortEntry& port) {
     return std::nullopt;
 }
 
+// The client has the job, so a refusal by the spooler does not fail it.
+Failure MarkAsSent(const PortEntry& port) {
+    ControlJob(port, JOB_CONTROL_SENT_TO_PRINTER);
+    return std::nullopt;
+}
+
 }  // namespace
 
 BOOL KVQZWritePort(PortEntry* port, const BYTE* data, DWORD count, DWORD* written) {
@@ -178,7 +184,8 @@ BOOL KVQZEndDocPort(PortEntry* port) {
     port->bufferedBytes = 0;
     FreePackets(*port);
     // Only now, when no bridge call is left that could fail the job: the spooler takes no "sent" back.
-    ControlJob(*port, failure ? JOB_CONTROL_DELETE : JOB_CONTROL_SENT_TO_PRINTER);
+    if (!failure) failure = GuardJob(kEndTag, EndDocPortExceptionFilter, [&] { return MarkAsSent(*port); });
+    if (failure) DeleteJob(*port);
     ReleaseJobPrinter(*port);
     port->flags &= ~(PORTFLAG_STARTED | PORTFLAG_ERROR | PORTFLAG_JOBDELETED);
 

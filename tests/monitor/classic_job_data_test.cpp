@@ -139,6 +139,21 @@ TEST_F(ClassicFaults, ACppExceptionFromTheBridgeCostsOnlyThatJob) {
                 [](Result result, Call, bool) { EXPECT_THAT(result, FailsWith(kMonitorException)); });
 }
 
+TEST_F(ClassicFaults, ACrashWhileMarkingTheJobAsSentCostsOnlyThatJob) {
+    Patch crash =
+        REDIRECT(dll, SetJobW, [&](auto real, auto printer, auto id, auto level, auto record, DWORD command) {
+            EXPECT_EQ(classic.OpenChannels(), 0u);
+            if (command == JOB_CONTROL_SENT_TO_PRINTER)
+                RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+            return real(printer, id, level, record, command);
+        });
+    EXPECT_THAT(Print({kClassicPrinter}), FailsWith(kMonitorException));
+    EXPECT_EQ(Count(TakeTrace(), "Exception record"), 7u);
+    EXPECT_EQ(State(), JobState::Deleted);
+    crash.reset();
+    EXPECT_THAT(Print({kClassicPrinter}), Succeeds());
+}
+
 TEST_F(ClassicFaults, ACrashIsDumpedWhenDumpsAreOn) {
     spooler.EnableTrace(traceFile, 0x80);
     spooler.registry.Set(kSettingsKey, L"DumpDir", RegValue::Text(folder.wstring()));
