@@ -9,8 +9,8 @@
 BOOL KVQZStartDocPort(PortEntry* port, const wchar_t* printerName, DWORD jobId, DWORD level,
                       const BYTE* docInfo);
 
-// Collects data; a full buffer becomes a packet once more arrives. After a failure the job's writes are
-// swallowed.
+// Collects data; a full buffer becomes a packet once more arrives. A failure frees the road, and the job's
+// later writes are swallowed.
 BOOL KVQZWritePort(PortEntry* port, const BYTE* data, DWORD count, DWORD* written);
 
 // Sends the packet that was waiting, and makes the next one out of at most kPacketDataSize bytes of data.

@@ -66,10 +66,11 @@ Failure MakeWaitingPacket(PortEntry& port, const BYTE* data, DWORD length) {
     return std::nullopt;
 }
 
-// The job stays started and keeps the channel until its EndDocPort.
+// The job gives up its road now, but stays started until its EndDocPort.
 BOOL FailWrite(PortEntry& port, DWORD error, DWORD* written) {
     *written = 0;
     port.flags |= PORTFLAG_ERROR;
+    error = LeaveClassicRoad(port, kWriteTag, WritePacketExceptionFilter).value_or(error);
     FreePackets(port);
     DeleteJob(port);
     TRACE(kWriteTag, L"leaving with error %d", error);

@@ -4,6 +4,11 @@
 
 #include "monitor/monitor_handle.h"
 
+// A port has its job from the start until ReleaseJobPrinter, but holds a road only while the job can send.
+inline bool HasJob(const PortEntry& port) {
+    return port.printerName != nullptr;
+}
+
 // The lines with which every job start shows its arguments, and the build that runs it.
 void TraceJobStart(const wchar_t* tag, const PortEntry* port, const wchar_t* printerName, DWORD jobId,
                    DWORD level, const BYTE* docInfo);

@@ -9,7 +9,7 @@ struct PortEntry;
 // How long a job start waits for its turn. Past that it fails with ERROR_BUSY, and the job stays queued.
 inline constexpr DWORD kRoadWaitLimitMs = 30 * 60 * 1000;
 
-// The right to use one of the two channels, which one job at a time holds from its start to its end. It
+// The right to use one of the two channels, which one job at a time holds for as long as it can send. It
 // belongs to the job's port and not to a thread, since the spooler may start and end a job on different
 // threads.
 class Road {

@@ -21,6 +21,15 @@ protected:
         port = ports[0];
     }
 
+    // Two ways in which the running pass-through job loses its stream and stays in the queue.
+    const std::function<void()> failAChunk = [this] {
+        queue.refuseDeletion = true;
+        farrowlink.script = FaultAt(farrowlink.calls, Fault::Fail);
+        EXPECT_THAT(spooler.Write(port, "lost"), FailsWith(63));
+        queue.refuseDeletion = false;
+    };
+    const std::function<void()> closeThePort = [this] { EXPECT_TRUE(spooler.table->pfnClosePort(port)); };
+
     std::vector<HANDLE> ports;
     // This shortens the wait for the pass-through road too, to three minutes.
     const Patch shortPolls = REDIRECT(dll, Sleep, [](auto real, DWORD) { real(50); });
@@ -89,6 +98,69 @@ TEST_F(Isolation, ClosingAJobsOwnPortWaitsForItsRunningCall) {
     EXPECT_EQ(State(), JobState::Deleted);
 }
 
+TEST_F(Isolation, ARestartedPassThroughJobArrivesOnceOnAFreshStream) {
+    const std::pair<std::function<void()>, std::vector<int>> cases[] = {
+        {[] {}, {1}}, {failAChunk, {1}}, {closeThePort, {}}};
+    for (const auto& [meanwhile, oldFinishes] : cases) {
+        farrowlink.connections.clear();
+        ASSERT_THAT(Start({kPassThroughPrinter}), Succeeds());
+        spooler.Write(port, "%PDF-hal");
+        meanwhile();
+        EXPECT_THAT(spooler.Start(port, job), Succeeds());
+        EXPECT_EQ(State(), JobState::Queued);
+        spooler.Write(port, "%PDF-whole");
+        EXPECT_THAT(spooler.End(port), Succeeds());
+        EXPECT_EQ(State(), JobState::Sent);
+        ASSERT_THAT(farrowlink.connections, SizeIs(2));
+        EXPECT_EQ(farrowlink.connections[0].finishes, oldFinishes);
+        EXPECT_EQ(farrowlink.connections[1].document, "%PDF-whole");
+    }
+
+    ASSERT_THAT(Start({kPassThroughPrinter}), Succeeds());
+    farrowlink.script = FaultOnEvery(Call::Read, Fault::Silence);
+    EXPECT_THAT(spooler.Start(port, job), FailsWith(63)) << "the client has not confirmed this start";
+}
+
+TEST_F(Isolation, AJobThatCanSendNoMoreGivesUpItsRoadAtOnce) {
+    const auto failAPacket = [&] {
+        queue.refuseDeletion = true;
+        classic.script = FaultAt(classic.calls, Fault::Fail);
+        EXPECT_FALSE(spooler.Write(port, std::string(4 * kMiB + 1, 'x')));
+        queue.refuseDeletion = false;
+    };
+    const std::tuple<const wchar_t*, std::function<void()>, Matcher<Result>, DWORD> cases[] = {
+        {kClassicPrinter, failAPacket, Succeeds(), 0},
+        {kPassThroughPrinter, failAChunk, FailsWith(63), 63},
+        {kPassThroughPrinter, closeThePort, FailsWith(63), 63}};
+    for (const auto& [printer, fail, laterWrite, endError] : cases) {
+        ASSERT_THAT(Start({printer}), Succeeds());
+        fail();
+        ASSERT_EQ(classic.OpenChannels() + farrowlink.OpenChannels(), 0u);
+        EXPECT_EQ(queue.OpenPrinters(), 1u);
+        EXPECT_EQ(State(), JobState::Queued);
+
+        const DWORD next = queue.Submit({printer});
+        ASSERT_THAT(spooler.Start(ports[1], next), Succeeds());
+        const int bridgeCalls = classic.calls + farrowlink.calls;
+        DWORD read = 9;
+        EXPECT_THAT(spooler.Write(port, "intruder"), laterWrite);
+        EXPECT_TRUE(spooler.table->pfnReadPort(port, nullptr, 0, &read));
+        closeThePort();
+        EXPECT_THAT(spooler.End(port), FailsWith(endError));
+        EXPECT_EQ(State(), JobState::Deleted);
+        EXPECT_EQ(classic.calls + farrowlink.calls, bridgeCalls);
+        EXPECT_THAT(spooler.End(ports[1]), Succeeds());
+    }
+}
+
+TEST_F(Isolation, AJobThatLostItsStreamAndNeverEndedIsDeletedByTheNextStartOnItsPort) {
+    ASSERT_THAT(Start({kPassThroughPrinter}), Succeeds());
+    const DWORD abandoned = job;
+    closeThePort();
+    EXPECT_THAT(Print({kClassicPrinter}), Succeeds());
+    EXPECT_EQ(queue.StateOf(abandoned), JobState::Deleted);
+}
+
 // The parameter is the printer, and with it the road.
 class EitherRoad : public Isolation, public WithParamInterface<const wchar_t*> {
 protected:
@@ -110,16 +182,18 @@ INSTANTIATE_TEST_SUITE_P(, EitherRoad, Values(kClassicPrinter, kPassThroughPrint
                          [](const auto& road) { return road.index == 0 ? "Classic" : "PassThrough"; });
 
 TEST_P(EitherRoad, ARepeatedStartKeepsTheJobAndItsRoad) {
+    const bool isClassic = printer == kClassicPrinter;
     ASSERT_THAT(Start({printer}), Succeeds());
     spooler.Write(port, "one ");
+    if (isClassic) closeThePort();  // which leaves a healthy classic job alone
     queue.SetPrinter(kClassicPrinter, kPassThroughData);
     queue.SetPrinter(kPassThroughPrinter);
     EXPECT_THAT(spooler.Start(port, job), Succeeds());
-    EXPECT_THAT(TakeTrace(), HasSubstr("already started"));
+    EXPECT_EQ(Count(TakeTrace(), "already started"), isClassic);
     spooler.Write(port, "two");
     EXPECT_THAT(spooler.End(port), Succeeds());
     EXPECT_EQ(State(), JobState::Sent);
-    EXPECT_THAT(Received(), ElementsAre("one two"));
+    EXPECT_THAT(Received(), Conditional(isClassic, ElementsAre("one two"), ElementsAre("cut:one ", "two")));
 }
 
 TEST_P(EitherRoad, AJobThatNeverEndedIsFailedByTheNextStartOnItsPort) {

@@ -33,9 +33,6 @@ public:
 
     void Close() noexcept;
 
-    // Whether the job's finish has been attempted, after which nothing more of it may be sent.
-    bool HasEnded(DWORD jobId) const { return !jobPositions.contains(jobId); }
-
 private:
     bool SendChunk(DWORD jobId, const BYTE* data, uint16_t size);
     bool SendCommandSync(const CCommonInterface& request, Protocol::MessageId expected);

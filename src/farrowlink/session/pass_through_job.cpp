@@ -20,20 +20,18 @@ constexpr wchar_t kEndTag[] = L"KVQZEndDocPort2";
 SRWLOCK g_sessionLock = SRWLOCK_INIT;
 FarrowlinkSession* g_pFarrowlinkSession = nullptr;
 
-// Runs use on the port's own session. When it has none, the answer is that of otherwise.
-template <class Use, class Otherwise>
-auto WithOwnSession(const PortEntry& port, Use use, Otherwise otherwise) {
-    if (!HasPassThroughJob(port)) return otherwise();
+// Runs use under the session's lock. False, and nothing is run, for a port that does not hold the road.
+template <class Use>
+bool OnOwnRoad(const PortEntry& port, Use use) {
+    if (!g_passThroughRoad.IsHeldBy(port)) return false;
     const auto lock = HoldLock(g_sessionLock);
-    // The job can have ended while this thread waited for the lock.
-    return HasPassThroughJob(port) && g_pFarrowlinkSession ? use(*g_pFarrowlinkSession) : otherwise();
+    // The port can have left the road while this thread waited for the lock.
+    return g_passThroughRoad.IsHeldBy(port) && use();
 }
 
-auto NoSession(const wchar_t* tag) {
-    return [tag] {
-        TRACE(tag, L"farrowlink protocol not initialized");
-        return FALSE;
-    };
+BOOL NoJob(const wchar_t* tag) {
+    TRACE(tag, L"farrowlink protocol not initialized");
+    return FALSE;
 }
 
 bool WaitForRoad(const PortEntry& port) {
@@ -51,83 +49,94 @@ void DestroySession() {
     delete std::exchange(g_pFarrowlinkSession, nullptr);
 }
 
-// The one way out of a job: it releases the channel, the session, the printer and the road.
-void DropSession(PortEntry& port) {
-    DestroySession();
+bool OpenSession(const PortEntry& port) {
+    DestroySession();  // that of a restarted job, or one that Shutdown left behind
+    return FalseOnException([&] {
+        g_pFarrowlinkSession = new FarrowlinkSession();
+        return g_pFarrowlinkSession->Open(port.hPrinter, port.jobId);
+    });
+}
+
+// Whether the job still had a stream, and the client confirmed its finish.
+bool FinishStream(const PortEntry& port, JobStatus status) {
+    return OnOwnRoad(port, [&] { return g_pFarrowlinkSession->End(port.jobId, status); });
+}
+
+// Ends the job on its port, with nothing more said to the client or to the queue.
+void DropJob(PortEntry& port) {
+    LeavePassThroughRoad(port);
     ReleaseJobPrinter(port);
-    g_passThroughRoad.Release(port);
+}
+
+BOOL FailStart(PortEntry& port) {
+    TRACE(kStartTag, L"Failed opening farrowlink protocol\n");
+    DeleteJob(port);
+    DropJob(port);
+    return FailWith(ERROR_PRINT_CANCELLED);
+}
+
+BOOL StartStream(PortEntry& port) {
+    if (!WaitForRoad(port)) {
+        DropJob(port);
+        return FailWith(ERROR_BUSY);
+    }
+    return OnOwnRoad(port, [&] { return OpenSession(port); }) ? TRUE : FailStart(port);
 }
 
 BOOL EndJob(PortEntry& port, JobStatus status) {
-    const auto end = [&](FarrowlinkSession& session) {
-        // A job whose data failed has had its finish, and must never get another that calls it complete.
-        const bool confirmed = !session.HasEnded(port.jobId) && session.End(port.jobId, status);
-        const bool sent = confirmed && status == JobStatus::Complete;
-        TRACE(kEndTag, sent ? L"end job succeeded" : L"end job failed");
-        ControlJob(port, sent ? JOB_CONTROL_SENT_TO_PRINTER : JOB_CONTROL_DELETE);
-        DropSession(port);
-        return sent ? TRUE : FailWith(ERROR_PRINT_CANCELLED);
-    };
-    return WithOwnSession(port, end, NoSession(kEndTag));
+    const bool sent = FinishStream(port, status) && status == JobStatus::Complete;
+    TRACE(kEndTag, sent ? L"end job succeeded" : L"end job failed");
+    ControlJob(port, sent ? JOB_CONTROL_SENT_TO_PRINTER : JOB_CONTROL_DELETE);
+    DropJob(port);
+    return sent ? TRUE : FailWith(ERROR_PRINT_CANCELLED);
 }
 
 }  // namespace
 
-bool HasPassThroughJob(const PortEntry& port) {
-    return g_passThroughRoad.IsHeldBy(port);
-}
-
 BOOL StartPassThroughJob(PortEntry& port, UniquePrinter printer, const wchar_t* printerName, DWORD jobId) {
-    if (!WaitForRoad(port)) {
-        printer.reset();
-        return FailWith(ERROR_BUSY);
-    }
-
-    const auto lock = HoldLock(g_sessionLock);
-    DestroySession();  // Shutdown leaves the session of a running job behind
     port.jobId = jobId;
     port.hPrinter = printer.release();
     port.printerName = AllocSplStr(printerName);
-    const bool opened = port.printerName && FalseOnException([&] {
-                            g_pFarrowlinkSession = new FarrowlinkSession();
-                            return g_pFarrowlinkSession->Open(port.hPrinter, jobId);
-                        });
-    if (opened) return TRUE;
+    return port.printerName ? StartStream(port) : FailStart(port);
+}
 
-    TRACE(kStartTag, L"Failed opening farrowlink protocol\n");
-    DeleteJob(port);
-    DropSession(port);
-    return FailWith(ERROR_PRINT_CANCELLED);
+BOOL RestartPassThroughJob(PortEntry& port) {
+    FinishStream(port, JobStatus::Failed);
+    return StartStream(port);
 }
 
 BOOL WritePassThroughJob(PortEntry& port, const BYTE* data, DWORD count, DWORD* written) {
     *written = 0;
-    const auto write = [&](FarrowlinkSession& session) {
-        if (session.HasEnded(port.jobId)) return FailWith(ERROR_PRINT_CANCELLED);
-        if (session.WriteJobData(port.jobId, data, count, written)) return TRUE;
-        TRACE(kWriteTag, L"could not write via farrowlink protocol");
-        // When the spooler will not delete the job now, the session stays so that EndDocPort can ask again.
-        if (DeleteJob(port)) DropSession(port);
-        return FailWith(ERROR_PRINT_CANCELLED);
-    };
-    return WithOwnSession(port, write, NoSession(kWriteTag));
+    if (!HasJob(port)) return NoJob(kWriteTag);
+    if (!g_passThroughRoad.IsHeldBy(port)) return FailWith(ERROR_PRINT_CANCELLED);
+    if (OnOwnRoad(port, [&] { return g_pFarrowlinkSession->WriteJobData(port.jobId, data, count, written); }))
+        return TRUE;
+
+    TRACE(kWriteTag, L"could not write via farrowlink protocol");
+    LeavePassThroughRoad(port);
+    // When the spooler will not delete the job now, the port keeps it so that EndDocPort can ask again.
+    if (DeleteJob(port)) ReleaseJobPrinter(port);
+    return FailWith(ERROR_PRINT_CANCELLED);
 }
 
 BOOL ReadPassThroughJob(const PortEntry& port, DWORD* read) {
-    if (!HasPassThroughJob(port)) return NoSession(L"KVQZReadPort2")();
+    if (!HasJob(port)) return NoJob(L"KVQZReadPort2");
     if (read) *read = 0;
     return TRUE;
 }
 
 BOOL EndPassThroughJob(PortEntry& port) {
-    return EndJob(port, JobStatus::Complete);
+    return HasJob(port) ? EndJob(port, JobStatus::Complete) : NoJob(kEndTag);
 }
 
 void AbortPassThroughJob(PortEntry& port) {
     EndJob(port, JobStatus::Failed);
 }
 
-void ClosePassThroughChannel(const PortEntry& port) {
-    WithOwnSession(
-        port, [](FarrowlinkSession& session) { session.Close(); }, [] {});
+void LeavePassThroughRoad(const PortEntry& port) {
+    OnOwnRoad(port, [&] {
+        DestroySession();
+        g_passThroughRoad.Release(port);
+        return true;
+    });
 }

@@ -22,10 +22,6 @@ bool IsPassThrough(const PortEntry& port) {
     return port.portType == 1;
 }
 
-bool HasJob(const PortEntry& port) {
-    return (port.flags & PORTFLAG_STARTED) || HasPassThroughJob(port);
-}
-
 DWORD CallersSession() {
     const auto lastError = KeepLastError();
     DWORD session = 0;
@@ -90,9 +86,8 @@ BOOL WINAPI KVQZStartDocPort2(HANDLE hPort, wchar_t* pPrinterName, DWORD JobId, 
         return KVQZStartDocPort(&port, pPrinterName, JobId, Level, pDocInfo);
     }
     TRACE(kStartTag, L"Handling pdf document pass through via 'Farrowlink for Quenzo Protocol'\n");
-    if (!HasJob(port)) return StartPassThroughJob(port, std::move(printer), pPrinterName, JobId);
-    TRACE(L"StartDocPort", L"already started");
-    return TRUE;
+    if (HasJob(port)) return RestartPassThroughJob(port);
+    return StartPassThroughJob(port, std::move(printer), pPrinterName, JobId);
 }
 
 BOOL WINAPI KVQZWritePort2(HANDLE hPort, BYTE* pBuffer, DWORD cbBuf, DWORD* pcbWritten) {
@@ -126,6 +121,6 @@ BOOL WINAPI KVQZEndDocPort2(HANDLE hPort) {
 
 BOOL WINAPI KVQZClosePort2(HANDLE hPort) {
     TRACE(L"KVQZClosePort2", L"entered");
-    ClosePassThroughChannel(PortOf(hPort));
+    LeavePassThroughRoad(PortOf(hPort));
     return TRUE;
 }
