@@ -35,7 +35,6 @@ Failure AwaitAnswer(BYTE waitByte, BYTE& answer, const wchar_t* tag, const wchar
 Failure LeaveClassicRoad(const PortEntry& port, const wchar_t* tag, ExceptionFilter filter) {
     if (!g_classicRoad.IsHeldBy(port)) return std::nullopt;
     const ScopeExit release([&] { g_classicRoad.Release(port); });
-    if (!g_pVCRequest) return std::nullopt;
 
     const Failure failure = GuardJob(tag, filter, CloseChannel);
     // A bridge that crashed gets one more chance to free the channel.

@@ -1,6 +1,7 @@
 // The functions that the spooler calls. This is the only file of monitor/ that looks up to farrowlink/.
 #include "farrowlink/session/port_dispatch.h"
 #include "monitor/exception_boundary.h"
+#include "monitor/job_calls.h"
 #include "monitor/monitor_entry.h"
 #include "monitor/port_queries.h"
 #include "monitor/xcv_commands.h"
@@ -20,11 +21,11 @@ constexpr MONITOR2 MakeTable() {
     table.cbSize = kTableSize;
     table.pfnEnumPorts = NoThrow<EnumPorts>;
     table.pfnOpenPort = NoThrow<KVQZOpenPort>;
-    table.pfnStartDocPort = NoThrow<KVQZStartDocPort2>;
-    table.pfnWritePort = NoThrow<KVQZWritePort2>;
-    table.pfnReadPort = NoThrow<KVQZReadPort2>;
-    table.pfnEndDocPort = NoThrow<KVQZEndDocPort2>;
-    table.pfnClosePort = NoThrow<KVQZClosePort2>;
+    table.pfnStartDocPort = JobCall<KVQZStartDocPort2>;
+    table.pfnWritePort = JobCall<KVQZWritePort2>;
+    table.pfnReadPort = JobCall<KVQZReadPort2>;
+    table.pfnEndDocPort = JobCall<KVQZEndDocPort2>;
+    table.pfnClosePort = JobCall<KVQZClosePort2>;
     table.pfnGetPrinterDataFromPort = NoThrow<GetPrinterDataFromPort>;
     table.pfnSetPortTimeOuts = NoThrow<KVQZSetPortTimeOuts>;
     table.pfnXcvOpenPort = NoThrow<kXcvOpenPort>;

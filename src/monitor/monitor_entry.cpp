@@ -2,8 +2,8 @@
 
 #include "channel/vc_request.h"
 #include "monitor/exception_boundary.h"
+#include "monitor/job_calls.h"
 #include "monitor/port_list.h"
-#include "monitor/road.h"
 #include "monitor/spl_sem.h"
 #include "monitor/xcv_handles.h"
 #include "runtime/counted_heap.h"
@@ -81,8 +81,11 @@ DWORD CreateMonitor(MONITORINIT* init) {
     monitor->monitorInit = init;
     if (const DWORD error = CreatePorts(*monitor)) return error;
 
+    // A wrapper that Shutdown had to leave behind serves on, since a call may still be using its channel.
+    const bool leftBehind = g_pVCRequest && !g_pLocalMonitor;
+    if (!leftBehind) g_pVCRequest = wrapper.release();
     g_pLocalMonitor = monitor.release();
-    g_pVCRequest = wrapper.release();
+    AdmitJobCalls();
     return ERROR_SUCCESS;
 }
 
@@ -116,17 +119,16 @@ void WINAPI KVQZShutdown(HANDLE hMonitor) {
     TRACE(kShutdownTag, L"entered");
     if (!hMonitor || hMonitor != g_pLocalMonitor) return;
 
-    // Nothing that outlives the monitor may go on pointing at it or at its ports.
-    DetachXcvHandles(g_pLocalMonitor);
-    for (PortEntry* port = g_pLocalMonitor->ports; port; port = port->next) port->shutDown = true;
-    for (PortEntry* next = g_pLocalMonitor->ports; next;) {
+    MonitorHandle* monitor = std::exchange(g_pLocalMonitor, nullptr);
+    const bool allLeft = StopJobCalls(*monitor);
+    DetachXcvHandles(monitor);
+    if (!allLeft) return;  // a leak at the spooler's end is better than a crash or a hang
+
+    for (PortEntry* next = monitor->ports; next;) {
         PortEntry* port = std::exchange(next, next->next);
         TRACE(kShutdownTag, L"Port: %s", port->name);
-        g_classicRoad.Release(*port);
-        g_passThroughRoad.Release(*port);
-        // A start that was waiting now fails, and needs its port for that.
-        if (!port->starting) FreeSplMem(port);
+        FreeSplMem(port);
     }
     delete std::exchange(g_pVCRequest, nullptr);
-    FreeSplMemAndClear(&g_pLocalMonitor);
+    FreeSplMem(monitor);
 }

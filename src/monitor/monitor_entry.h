@@ -5,5 +5,6 @@
 
 extern const MONITOR2 g_MonitorFunctionTable;
 
-// Frees the ports, the channel wrapper and the handle. Does nothing for any handle but g_pLocalMonitor.
+// Frees the ports, the channel wrapper and the handle, unless a job call stays inside the monitor for more
+// than a few seconds. Does nothing for any handle but g_pLocalMonitor.
 void WINAPI KVQZShutdown(HANDLE hMonitor);

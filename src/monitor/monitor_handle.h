@@ -63,11 +63,12 @@ struct PortEntry {
     uint8_t portType;  // the road of the running or the last job
     DWORD jobSession;  // the remote-desktop session of the running job's user
 
-    // A start can wait long for its road, so Shutdown may find one inside the port.
-    std::atomic<bool> starting;
+    // See job_calls.h.
+    DWORD callsInside;
     std::atomic<bool> shutDown;
 };
 
-// Null before InitializePrintMonitor2 and after Shutdown.
+// Null before InitializePrintMonitor2 and after Shutdown, except that the wrapper stays when a job call
+// outlasts Shutdown.
 inline MonitorHandle* g_pLocalMonitor = nullptr;
 inline CVCRequest* g_pVCRequest = nullptr;

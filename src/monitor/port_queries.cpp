@@ -101,7 +101,7 @@ BOOL WINAPI EnumPorts(HANDLE hMonitor, wchar_t* /*pName*/, DWORD Level, BYTE* pP
 
 BOOL WINAPI KVQZOpenPort(HANDLE hMonitor, wchar_t* pName, HANDLE* pHandle) {
     TRACE(kTag, L"entered");
-    if (!pName || !g_pVCRequest) return FailWith(ERROR_INVALID_PARAMETER);
+    if (!pName || !g_pLocalMonitor) return FailWith(ERROR_INVALID_PARAMETER);
     const auto splSem = HoldSplSem();
     PortEntry* port = FindPort(static_cast<MonitorHandle*>(hMonitor)->ports, pName);
     if (port) *pHandle = port;

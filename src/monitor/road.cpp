@@ -20,3 +20,8 @@ void Road::Release(const PortEntry& port) {
     holder_ = nullptr;
     WakeAllConditionVariable(&released_);
 }
+
+void Road::WakeWaiters() {
+    const auto lock = HoldLock(lock_);
+    WakeAllConditionVariable(&released_);
+}

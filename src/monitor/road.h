@@ -22,6 +22,9 @@ public:
     // Does nothing for a port that does not hold the road.
     void Release(const PortEntry& port);
 
+    // Has every waiting Claim look again whether its port is shut down.
+    void WakeWaiters();
+
 private:
     SRWLOCK lock_ = SRWLOCK_INIT;
     CONDITION_VARIABLE released_ = CONDITION_VARIABLE_INIT;

@@ -175,7 +175,42 @@ protected:
         return documents;
     }
 
+    enum class Step { Start, Write, End };
+
+    // Runs a new job up to that step, whose call stays inside the bridge on another thread until letGo is
+    // set.
+    std::future<Result> HoldInsideBridge(Step step) {
+        job = queue.Submit({printer});
+        if (step != Step::Start) {
+            EXPECT_THAT(spooler.Start(port, job), Succeeds());
+        }
+        inside = letGo = false;
+        classic.script = farrowlink.script = [this](Call call, int) {
+            if (call != Call::Write || inside.exchange(true)) return Fault::None;
+            inside.notify_all();
+            letGo.wait(false);
+            return Fault::None;
+        };
+        auto call = std::async(std::launch::async, [this, step, port = port, job = job] {
+            if (step == Step::Start) return spooler.Start(port, job);
+            return step == Step::End ? spooler.End(port)
+                                     : spooler.Write(port, std::string(4 * kMiB + 1, 'x'));
+        });
+        inside.wait(false);
+        return call;
+    }
+
+    // Lets the held call go on after Shutdown has overtaken it. Only a start must fail for that.
+    void FinishHeldCall(Step step, std::future<Result>& call) {
+        letGo = true;
+        letGo.notify_all();
+        EXPECT_THAT(call.get(), Conditional(step == Step::Start, FailsWith(ERROR_BUSY), Succeeds()));
+        EXPECT_EQ(State(), step == Step::End ? JobState::Sent : JobState::Queued);
+    }
+
     const wchar_t* const printer = GetParam();
+    std::atomic<bool> inside;
+    std::atomic<bool> letGo;
 };
 
 INSTANTIATE_TEST_SUITE_P(, EitherRoad, Values(kClassicPrinter, kPassThroughPrinter),
@@ -229,7 +264,10 @@ TEST_P(EitherRoad, ShutdownFailsAWaitingStartAndFreesTheRoad) {
     leavesAJobBehind = true;
     std::promise<void> waits;
     std::once_flag once;
+    std::atomic<int> sleepers = 0;
     const auto announce = [&](auto real, auto... arguments) {
+        ++sleepers;
+        const std::shared_ptr<void> wakes(nullptr, [&](void*) { --sleepers; });
         std::call_once(once, [&] { waits.set_value(); });
         return real(arguments...);
     };
@@ -241,6 +279,7 @@ TEST_P(EitherRoad, ShutdownFailsAWaitingStartAndFreesTheRoad) {
         std::async(std::launch::async, [&, other = ports[1]] { return spooler.Start(other, second); });
     waits.get_future().wait();
     spooler.table->pfnShutdown(spooler.monitor);
+    EXPECT_EQ(sleepers, 0);
     EXPECT_THAT(waiting.get(), FailsWith(ERROR_BUSY));
     EXPECT_EQ(queue.StateOf(second), JobState::Queued);
 
@@ -250,6 +289,52 @@ TEST_P(EitherRoad, ShutdownFailsAWaitingStartAndFreesTheRoad) {
     EXPECT_THAT(Received(), ElementsAre("cut:", "new", "new"));
     EXPECT_EQ(classic.connections.empty(), printer == kPassThroughPrinter);
     EXPECT_EQ(farrowlink.OpenChannels(), 0u);
+}
+
+TEST_P(EitherRoad, ShutdownWaitsForARunningCallAndLetsNoNewOneIn) {
+    leavesAJobBehind = true;
+    for (const Step step : {Step::Start, Step::Write, Step::End}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        auto call = HoldInsideBridge(step);
+        auto shutdown = std::async(std::launch::async, spooler.table->pfnShutdown, spooler.monitor);
+        EXPECT_EQ(shutdown.wait_for(500ms), std::future_status::timeout);
+        EXPECT_THAT(spooler.End(ports[1]), FailsWith(ERROR_BUSY));
+        FinishHeldCall(step, call);
+        shutdown.get();
+        EXPECT_EQ(GetModuleHandleW(L"KVRDPW32.dll"), nullptr);
+        EXPECT_THAT(spooler.End(port), FailsWith(ERROR_BUSY));
+        if (step == Step::Start) ExpectNothingOpen();
+        Restart();
+        EXPECT_THAT(Print({printer}), Succeeds());
+    }
+}
+
+TEST_P(EitherRoad, ACallThatOutlastsShutdownKeepsItsRoadUntilItLeavesAndTouchesNoOtherJob) {
+    leavesAJobBehind = true;
+    for (const Step step : {Step::Start, Step::Write, Step::End}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        const auto printElsewhere = [&](std::string_view document) {
+            return std::async(std::launch::async, [&, document, other = ports[1]] {
+                return spooler.Print(other, queue.Submit({printer}), document);
+            });
+        };
+        auto call = HoldInsideBridge(step);
+        auto waiting = printElsewhere("overtaken");
+        EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+        const HANDLE oldPort = port;
+        Restart();
+        EXPECT_THAT(waiting.get(), FailsWith(ERROR_BUSY));
+
+        auto next = printElsewhere("new");
+        EXPECT_EQ(next.wait_for(100ms), std::future_status::timeout);
+        FinishHeldCall(step, call);
+        EXPECT_THAT(spooler.End(oldPort), FailsWith(ERROR_BUSY));
+        EXPECT_THAT(next.get(), Succeeds());
+        EXPECT_EQ(Received().back(), "new");
+        EXPECT_EQ(classic.OpenChannels() + farrowlink.OpenChannels(), 0u);
+    }
+    spooler.table->pfnShutdown(spooler.monitor);
+    EXPECT_EQ(GetModuleHandleW(L"KVRDPW32.dll"), nullptr);
 }
 
 TEST_P(EitherRoad, AWaitingJobHoldsNoLockAndGoesOnWhenAnyThreadEndsTheRunningOne) {

@@ -7,6 +7,7 @@
 #include "monitor/classic_job.h"
 #include "monitor/port_parameters.h"
 #include "monitor/queued_job.h"
+#include "platform/errors.h"
 #include "runtime/trace_log.h"
 
 namespace {
@@ -28,17 +29,27 @@ DWORD CallersSession() {
     return GetSessionIdFromToken(&session) ? session : MAXDWORD;
 }
 
+// Ends the port's job as failed, and deletes it in the queue.
+void AbortJob(PortEntry& port) {
+    const auto lastError = KeepLastError();
+    if (IsPassThrough(port)) return AbortPassThroughJob(port);
+    AbortClassicJob(port);
+}
+
+// Ends the port's job as failed, but leaves the queue alone: without its printer it cannot be deleted.
+void WithdrawJob(PortEntry& port) {
+    const auto lastError = KeepLastError();
+    ReleaseJobPrinter(port);
+    AbortJob(port);
+}
+
 // A job that never got its EndDocPort must not share its stream with the next document. A job's id is unique
 // only within its printer, and only while the job is in the queue.
 void EndAnyOtherJob(PortEntry& port, const wchar_t* printerName, DWORD jobId, DWORD session) {
     if (!HasJob(port)) return;
     const bool sameId = jobId == port.jobId && (!printerName || _wcsicmp(printerName, port.printerName) == 0);
-    if (sameId && session == port.jobSession) return;
-
-    const auto lastError = KeepLastError();
-    if (sameId) ReleaseJobPrinter(port);  // the id names the new job now, which must not be deleted
-    if (IsPassThrough(port)) return AbortPassThroughJob(port);
-    AbortClassicJob(port);
+    if (!sameId) return AbortJob(port);
+    if (session != port.jobSession) WithdrawJob(port);  // the id names the new job now
 }
 
 uint8_t ReadPortType(const PortEntry& port, HANDLE printer, const wchar_t* printerName) {
@@ -49,6 +60,27 @@ uint8_t ReadPortType(const PortEntry& port, HANDLE printer, const wchar_t* print
         TRACE(kStartTag, L"error while reading from registry\n");
     }
     return portType;
+}
+
+BOOL StartJob(PortEntry& port, const wchar_t* printerName, DWORD jobId, DWORD level, const BYTE* docInfo,
+              DWORD session) {
+    // A repeated start of the port's job keeps the job's port type and its printer.
+    UniquePrinter printer;
+    if (!HasJob(port)) {
+        printer = OpenJobPrinter(printerName);
+        if (!printer) return FALSE;
+        port.portType = ReadPortType(port, printer.get(), printerName);
+        port.jobSession = session;
+    }
+
+    if (!IsPassThrough(port)) {
+        printer.reset();  // the classic start opens its own
+        TRACE(kStartTag, L"Calling function KVQZStartDocPort\n");
+        return KVQZStartDocPort(&port, printerName, jobId, level, docInfo);
+    }
+    TRACE(kStartTag, L"Handling pdf document pass through via 'Farrowlink for Quenzo Protocol'\n");
+    if (HasJob(port)) return RestartPassThroughJob(port);
+    return StartPassThroughJob(port, std::move(printer), printerName, jobId);
 }
 
 BOOL KVQZReadPort(HANDLE hPort, const BYTE* buffer, DWORD size, DWORD* read) {
@@ -63,31 +95,14 @@ BOOL KVQZReadPort(HANDLE hPort, const BYTE* buffer, DWORD size, DWORD* read) {
 
 BOOL WINAPI KVQZStartDocPort2(HANDLE hPort, wchar_t* pPrinterName, DWORD JobId, DWORD Level, BYTE* pDocInfo) {
     PortEntry& port = PortOf(hPort);
-    port.starting = true;
-    const ScopeExit leave([&] { port.starting = false; });
     TraceJobStart(kStartTag, &port, pPrinterName, JobId, Level, pDocInfo);
     TraceModule();
     const DWORD session = CallersSession();
     EndAnyOtherJob(port, pPrinterName, JobId, session);
-    if (!pPrinterName) return FALSE;
-
-    // A repeated start of the running job keeps the job's road and its printer.
-    UniquePrinter printer;
-    if (!HasJob(port)) {
-        printer = OpenJobPrinter(pPrinterName);
-        if (!printer) return FALSE;
-        port.portType = ReadPortType(port, printer.get(), pPrinterName);
-        port.jobSession = session;
-    }
-
-    if (!IsPassThrough(port)) {
-        printer.reset();  // the classic start opens its own
-        TRACE(kStartTag, L"Calling function KVQZStartDocPort\n");
-        return KVQZStartDocPort(&port, pPrinterName, JobId, Level, pDocInfo);
-    }
-    TRACE(kStartTag, L"Handling pdf document pass through via 'Farrowlink for Quenzo Protocol'\n");
-    if (HasJob(port)) return RestartPassThroughJob(port);
-    return StartPassThroughJob(port, std::move(printer), pPrinterName, JobId);
+    if (!pPrinterName || !StartJob(port, pPrinterName, JobId, Level, pDocInfo, session)) return FALSE;
+    if (!port.shutDown) return TRUE;
+    WithdrawJob(port);  // Shutdown has overtaken this start, so no write would get in
+    return FailWith(ERROR_BUSY);
 }
 
 BOOL WINAPI KVQZWritePort2(HANDLE hPort, BYTE* pBuffer, DWORD cbBuf, DWORD* pcbWritten) {
