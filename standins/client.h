@@ -21,6 +21,7 @@ enum class Fault {
     None,
     Fail,     // FALSE with ERROR_BROKEN_PIPE; a write still claims its whole count, and a close still closes
     Silence,  // a read or a write succeeds with 0 bytes; an open or a close has no effect
+    Short,    // a write succeeds with all but its last byte, and the client sees none of them
     Crash,    // an access violation
     Throw,    // a C++ exception
 };
@@ -52,8 +53,8 @@ public:
 
     BOOL Write(HANDLE channel, const char* data, DWORD size, DWORD* written) final {
         const Fault fault = NextFault(Call::Write);
-        *written = fault == Fault::Silence ? 0 : size;
-        if (fault != Fault::None) return fault == Fault::Silence || Fail(ERROR_BROKEN_PIPE);
+        *written = fault == Fault::Silence ? 0 : size - (fault == Fault::Short);
+        if (fault != Fault::None) return fault != Fault::Fail || Fail(ERROR_BROKEN_PIPE);
         return Use(channel, [&](Connection& connection) { *written = Take(connection, {data, size}); });
     }
 

@@ -18,7 +18,8 @@ TEST_F(ClassicChannel, TheSessionChoosesTheBridgeUnlessPcoipOpens) {
     classic.overPcoip = true;
     EXPECT_EQ(BridgeFor(1), "KVPCOIPW32");
     EXPECT_EQ(BridgeFor(5), "KVPCOIPW32");
-    EXPECT_THAT(classic.connections, SizeIs(4));
+    EXPECT_THAT(classic.connections,
+                AllOf(SizeIs(4), Each(testing::Field(&ClassicConnection::address, L"ws17"))));
 
     const Patch oldSystem = HideExport("WTSGetActiveConsoleSessionId");
     StartMonitor();
@@ -62,6 +63,12 @@ TEST_F(ClassicChannel, ShortWritesAreContinuedAndOnlyEndlessEmptyOnesFail) {
     };
     EXPECT_THAT(Print({kClassicPrinter}, document), Succeeds());
     EXPECT_EQ(classic.connections.back().document, document);
+
+    int emptyWrites = 0;
+    classic.script = [&](Call call, int) {
+        return call == Call::Write && ++emptyWrites < 1000 ? Fault::Silence : Fault::None;
+    };
+    EXPECT_THAT(Print({kClassicPrinter}), Succeeds());
 
     classic.script = FaultOnEvery(Call::Write, Fault::Silence);
     EXPECT_THAT(Print({kClassicPrinter}), FailsWith(ERROR_WRITE_FAULT));

@@ -77,7 +77,10 @@ TEST_F(ClassicStart, BusyAnswersAreWaitedOut) {
 
 TEST_F(ClassicStart, ARefusedCommand13FallsBackTo7OnAFreshChannel) {
     classic.answers = {{"cmd13", Hex("02 00")}};
-    EXPECT_EQ(Printed({kClassicPrinter}).document, "data");
+    const ClassicConnection& client = Printed({kClassicPrinter});
+    EXPECT_EQ(client.document, "data");
+    EXPECT_EQ(client.address, L"ws17");
+    EXPECT_STREQ(client.command.c_str(), "42");
     EXPECT_THAT(TakeTranscripts(), ElementsAre("open 00 cmd13 02 00", "open 00 cmd7 01 p0 01"));
 }
 

@@ -72,10 +72,14 @@ TEST_F(PortParameters, PrinterDataWinsWithinItsBounds) {
         EXPECT_THAT(with(L"KVID", RegValue::Text(text)), Pair(L"ws17", sent));
 }
 
-TEST_F(PortParameters, ThePortsHostWinsOverEverything) {
+TEST_F(PortParameters, ThePortsOwnHostWinsOverEverything) {
+    spooler.registry.Set(Spooler::PortKey(L"A:"), L"Host", RegValue::Text(L"first"));
+    spooler.AddPort(L"Z:");
     StartMonitorWithPortValue(L"Host", std::wstring(200, L'h'));
     EXPECT_THAT(ClientOf(kClassicPrinter, {{L"KVAddr", RegValue::Text(L"pc")}}),
                 Pair(std::wstring(127, L'h'), "42"));
+    port = spooler.OpenPort(L"Z:");
+    EXPECT_THAT(ClientOf(kClassicPrinter), Pair(L"ws17", "42"));
 }
 
 TEST_F(PortParameters, TheLowByteOfANumberChoosesTheRoadAtEveryStart) {

@@ -1,3 +1,4 @@
+#include <future>
 #include <thread>
 
 #include "tests/support/monitor_test.h"
@@ -159,6 +160,23 @@ TEST_F(Xcv, ASecondPortExistsCanOvertakeTheFirst) {
         return real(arguments...);
     });
     ask();
+}
+
+TEST_F(Xcv, HandlesAreOpenedAndClosedOnlyUnderTheLock) {
+    const HANDLE second = Open();
+    std::future<HANDLE> opening;
+    std::future<BOOL> closing;
+    // OpenPort compares names under the same lock.
+    const Patch meanwhile = REDIRECT(dll, lstrcmpiW, [&](auto real, auto... arguments) {
+        opening = std::async(std::launch::async, [&] { return Open(); });
+        closing = std::async(std::launch::async, spooler.table->pfnXcvClosePort, second);
+        EXPECT_EQ(opening.wait_for(200ms), std::future_status::timeout);
+        EXPECT_EQ(closing.wait_for(0ms), std::future_status::timeout);
+        return real(arguments...);
+    });
+    spooler.OpenPort(L"KVQZ:");
+    EXPECT_TRUE(closing.get());
+    EXPECT_TRUE(spooler.table->pfnXcvClosePort(opening.get()));
 }
 
 TEST_F(Xcv, HandlesThatAreClosedOrOutliveTheirMonitorLeadNowhere) {

@@ -133,6 +133,14 @@ TEST_F(PassThrough, AFailedReadIsNotTakenForTheLastConfirmation) {
     EXPECT_THAT(spooler.Write(port, "two"), FailsWith(63));
 }
 
+TEST_F(PassThrough, ARequestThatIsOnlyPartlyWrittenFailsWhateverTheClientAnswers) {
+    ASSERT_THAT(Start({kPassThroughPrinter}), Succeeds());
+    farrowlink.endlessRead = Chunk(Hex("11 01 02 00 08 00"));
+    farrowlink.script = FaultAt(farrowlink.calls, Fault::Short);
+    EXPECT_THAT(spooler.Write(port, "data"), FailsWith(63));
+    EXPECT_THAT(Client().finishes, ElementsAre(1));
+}
+
 TEST_F(PassThrough, AChannelThatBreaksAtAnyCallNeverLeavesTheJobSent) {
     const std::string document(70000, 'x');
     ASSERT_THAT(Print({kPassThroughPrinter}, document, kMiB), Succeeds());

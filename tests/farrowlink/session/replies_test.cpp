@@ -31,6 +31,12 @@ TEST_F(Replies, AReplyIsTheConcatenationOfItsChunks) {
               HasSubstr("Message de-serialization succeeded. command: 1\n")));
 }
 
+TEST_F(Replies, ASlowClientHasTwelveReadsToAnswer) {
+    Reads reads(11);
+    reads.push_back(Chunk(Hex("11 01 02 00 08 00")));
+    Told(2, reads, true);
+}
+
 TEST_F(Replies, TheLargestValidReplyIsAccepted) {
     const std::string reply = Hex("11 01 02 00 08 00 14 FF FF FF") + std::string(65535, 'c');
     Reads reads;
@@ -51,6 +57,8 @@ TEST_F(Replies, EveryOtherMessageEndsTheJobWithItsReason) {
          "is invalid: JobStartReq [1 | Request | 0 | 1]: (Parameter[DocumentName | UTF-8 String]: "
          "(report), "},
         {1, Hex("11 00 01 00 08 00 10 00"), "received invalid ack command.\n"},
+        {2, Hex("11 01 02 00 08 FF"), "remote peer rejected the last message\n"},
+        {2, Hex("11 01 02 00 08 00 08 01"), "received invalid ack command.\n"},
         {2, Hex("11 01 02 00"), "received invalid ack command.\n"},
         {2, Hex("10 01 02 00 08 00"), "received invalid ack command.\n"},
         {2, Hex("11 01 02 00 14 03 61 FF 62"),
