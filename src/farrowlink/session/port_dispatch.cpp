@@ -31,14 +31,12 @@ DWORD CallersSession() {
 
 // Ends the port's job as failed, and deletes it in the queue.
 void AbortJob(PortEntry& port) {
-    const auto lastError = KeepLastError();
     if (IsPassThrough(port)) return AbortPassThroughJob(port);
     AbortClassicJob(port);
 }
 
 // Ends the port's job as failed, but leaves the queue alone: without its printer it cannot be deleted.
 void WithdrawJob(PortEntry& port) {
-    const auto lastError = KeepLastError();
     ReleaseJobPrinter(port);
     AbortJob(port);
 }
@@ -47,6 +45,7 @@ void WithdrawJob(PortEntry& port) {
 // only within its printer, and only while the job is in the queue.
 void EndAnyOtherJob(PortEntry& port, const wchar_t* printerName, DWORD jobId, DWORD session) {
     if (!HasJob(port)) return;
+    const auto lastError = KeepLastError();
     const bool sameId = jobId == port.jobId && (!printerName || _wcsicmp(printerName, port.printerName) == 0);
     if (!sameId) return AbortJob(port);
     if (session != port.jobSession) WithdrawJob(port);  // the id names the new job now
